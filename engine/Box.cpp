@@ -1,0 +1,3 @@
+#include "Box.h"
+
+// Box is a value type whose every operation is inline in its header.

@@ -1,0 +1,3 @@
+#include "EventKeyboard.h"
+
+EventKeyboard::EventKeyboard() : keyVal(0) { setType(KEYBOARD_EVENT); }

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "Event.h"
+
+inline const std::string OUT_EVENT = "__out__";
+
+// Sent by the world to an object whose move ended off the screen.
+class EventOut : public Event {
+public:
+    EventOut();
+};

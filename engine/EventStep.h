@@ -1,0 +1,11 @@
+#pragma once
+
+#include "Event.h"
+
+inline const std::string STEP_EVENT = "__step__";
+
+// Sent to every object registered for it, once per pass of the game loop.
+class EventStep : public Event {
+public:
+    EventStep();
+};

@@ -1,0 +1,163 @@
+#include "GraphicsManager.h"
+
+#include "Frame.h"
+#include "LogManager.h"
+
+#include <curses.h>
+
+#include <algorithm>
+#include <csignal>
+#include <vector>
+
+namespace {
+
+std::FILE* p_terminalOut = stdout;
+std::FILE* p_terminalIn = stdin;
+
+// One row of cells, sized to the window at start-up, so drawing allocates nothing.
+std::vector<chtype> rowCells;
+
+// Curses restores the terminal itself on SIGINT and SIGTERM; these two would leave the shell
+// without echo, so they hand the terminal back before the default action ends the process.
+void restoreTerminalAndDie(int signal_number) {
+    endwin();
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+// Bytes that are not printable ASCII would be shown by curses as several cells, or move its
+// cursor; one cell stays one cell.
+chtype cellOf(char ch, int color) {
+    const unsigned char byte = static_cast<unsigned char>(ch);
+    const chtype shown = (byte >= ' ' && byte < 127) ? byte : '?';
+    return shown | A_BOLD | COLOR_PAIR(color);
+}
+
+} // namespace
+
+GraphicsManager::GraphicsManager() : p_buffer(nullptr), horizontal(0), vertical(0) { startUp(); }
+
+GraphicsManager& GraphicsManager::getInstance() {
+    static GraphicsManager ghm;
+    return ghm;
+}
+
+void GraphicsManager::useTerminal(std::FILE* p_out, std::FILE* p_in) {
+    p_terminalOut = p_out;
+    p_terminalIn = p_in;
+}
+
+int GraphicsManager::startUp() {
+    // Unlike initscr(), newterm() reports a missing or unknown terminal instead of ending the
+    // process.
+    if (newterm(nullptr, p_terminalOut, p_terminalIn) == nullptr) {
+        std::fputs("Error starting Curses\n", stdout);
+        std::fflush(stdout);
+        return -1;
+    }
+    std::signal(SIGQUIT, restoreTerminalAndDie);
+    std::signal(SIGHUP, restoreTerminalAndDie);
+
+    p_buffer = newwin(0, 0, 0, 0);
+    if (p_buffer == nullptr) {
+        std::fputs("Error calling newwin()\n", stdout);
+        return -1;
+    }
+    vertical = getmaxy(stdscr);
+    horizontal = getmaxx(stdscr);
+    rowCells.assign(static_cast<size_t>(std::max(horizontal, 1)), 0);
+    LogManager::getInstance().writeLog("getmaxyx: (X: %d, Y: %d)", horizontal, vertical);
+
+    if (clearok(p_buffer, TRUE) == ERR) {
+        std::fputs("Error calling clearok\n", stdout);
+        return -1;
+    }
+    if (leaveok(p_buffer, TRUE) == ERR) {
+        std::fputs("Error calling leaveok\n", stdout);
+        return -1;
+    }
+    if (has_colors()) {
+        start_color();
+        const short colors[] = {COLOR_RED,     COLOR_GREEN, COLOR_YELLOW, COLOR_BLUE,
+                                COLOR_MAGENTA, COLOR_CYAN,  COLOR_WHITE};
+        for (short pair = 1; pair <= 7; pair++)
+            init_pair(pair, colors[pair - 1], COLOR_BLACK);
+    }
+    wattr_on(p_buffer, A_BOLD, nullptr);
+    setStarted(true);
+    return 0;
+}
+
+void GraphicsManager::shutDown() {
+    if (endwin() == ERR)
+        std::fputs("error shuting down\n", stdout);
+}
+
+int GraphicsManager::drawCh(Position world_pos, char ch, int color) const {
+    if (p_buffer == nullptr)
+        return 0;
+    wattr_on(p_buffer, COLOR_PAIR(color), nullptr);
+    if (wmove(p_buffer, world_pos.getY(), world_pos.getX()) != ERR)
+        waddch(p_buffer, cellOf(ch, color) & A_CHARTEXT);
+    wattr_off(p_buffer, COLOR_PAIR(color), nullptr);
+    return 0;
+}
+
+void GraphicsManager::drawRow(long long x, long long y, const char* p_chars, long long len,
+                              int color) const {
+    if (p_buffer == nullptr || y < 0 || y >= vertical)
+        return;
+    const long long first = std::max(0LL, -x);
+    const long long last = std::min(len, horizontal - x);
+    for (long long c = first; c < last; c++)
+        rowCells[static_cast<size_t>(c - first)] = cellOf(p_chars[c], color);
+    if (last > first)
+        mvwaddchnstr(p_buffer, static_cast<int>(y), static_cast<int>(x + first), rowCells.data(),
+                     static_cast<int>(last - first));
+}
+
+int GraphicsManager::drawString(Position world_pos, std::string str, Justification just,
+                                int color) const {
+    const long long length = static_cast<long long>(str.size());
+    long long first = world_pos.getX();
+    if (just == CENTER_JUSTIFIED)
+        first -= length / 2;
+    else if (just == RIGHT_JUSTIFIED)
+        first -= length;
+    drawRow(first, world_pos.getY(), str.data(), length, color);
+    return 0;
+}
+
+int GraphicsManager::drawFrame(Position world_pos, const Frame& frame, bool centered,
+                               int color) const {
+    const std::string& str = frame.getString();
+    if (str.empty())
+        return -1;
+    const long long width = frame.getWidth();
+    const long long height = frame.getHeight();
+    const long long left = world_pos.getX() - (centered ? width / 2 : 0);
+    const long long top = world_pos.getY() - (centered ? height / 2 : 0);
+    const long long length = static_cast<long long>(str.size());
+    // Only the rows inside the window, and of each only what the string really holds.
+    const long long first_row = std::max(0LL, -top);
+    const long long last_row = std::min(height, vertical - top);
+    for (long long r = first_row; r < last_row; r++) {
+        const long long start = r * width;
+        if (start >= length)
+            break;
+        drawRow(left, top + r, str.data() + start, std::min(width, length - start), color);
+    }
+    return 0;
+}
+
+int GraphicsManager::swapBuffers() {
+    if (wrefresh(p_buffer) == ERR) {
+        std::fputs("Error calling wrefresh(buffer)\n", stdout);
+        return -1;
+    }
+    if (werase(p_buffer) == ERR) {
+        std::fputs("Error calling werase(buffer)\n", stdout);
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Manager.h"
+#include "Position.h"
+
+#include <cstdio>
+#include <string>
+
+class Frame;
+typedef struct _win_st WINDOW;
+
+enum Justification {
+    LEFT_JUSTIFIED = 0,
+    CENTER_JUSTIFIED = 1,
+    RIGHT_JUSTIFIED = 2,
+};
+
+// Owns the terminal: starts curses, keeps the back buffer everything is drawn into, and shows
+// it once per pass.
+class GraphicsManager : public Manager {
+public:
+    static GraphicsManager& getInstance();
+
+    // The streams of the terminal to take over, standard output and input unless a host (a
+    // test's pseudo-terminal) names others before the first getInstance().
+    static void useTerminal(std::FILE* p_out, std::FILE* p_in);
+
+    int startUp() override;
+    void shutDown() override;
+
+    int drawCh(Position world_pos, char ch, int color) const;
+    int drawString(Position world_pos, std::string str, Justification just, int color) const;
+    int drawFrame(Position world_pos, const Frame& frame, bool centered, int color) const;
+    int getHorizontal() const { return horizontal; }
+    int getVertical() const { return vertical; }
+    int swapBuffers();
+    WINDOW* getBuffer() const { return p_buffer; }
+
+private:
+    GraphicsManager();
+
+    // Draws len characters of a row from column x on, clipped to the window.
+    void drawRow(long long x, long long y, const char* p_chars, long long len, int color) const;
+
+    WINDOW* p_buffer;
+    int horizontal;
+    int vertical;
+};

@@ -1,0 +1,56 @@
+#include "LogManager.h"
+
+#include "Utility.h"
+
+#include <cstdarg>
+
+LogManager::LogManager() : doFlush(true), p_f(nullptr) { startUp(true); }
+
+LogManager::~LogManager() { shutDown(); }
+
+LogManager& LogManager::getInstance() {
+    static LogManager lm;
+    return lm;
+}
+
+int LogManager::startUp(bool flush) {
+    doFlush = flush;
+    p_f = std::fopen("kestrin.log", "w");
+    if (p_f == nullptr) {
+        std::fputs("Error opening file", stdout);
+        std::fflush(stdout);
+        return -1;
+    }
+    writeLog("start up");
+    return 0;
+}
+
+void LogManager::shutDown() {
+    if (p_f == nullptr)
+        return;
+    writeLog("LogManager::shutdown");
+    std::fclose(p_f);
+    p_f = nullptr;
+}
+
+int LogManager::writeLog(const char* fmt, ...) {
+    // Without a file there is nowhere to write; every manager goes on logging regardless.
+    if (p_f == nullptr)
+        return -1;
+    std::fprintf(p_f, "%s ", getTimeString());
+    va_list args;
+    va_start(args, fmt);
+    const int written = std::vfprintf(p_f, fmt, args);
+    va_end(args);
+    if (written < 0) {
+        std::fputs("Error could not write to log file", stdout);
+        std::fflush(stdout);
+        return -1;
+    }
+    std::fputc('\n', p_f);
+    if (doFlush)
+        std::fflush(p_f);
+    return 0;
+}
+
+char* LogManager::getTimeString() const { return ugetTimeString(); }

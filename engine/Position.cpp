@@ -1,0 +1,3 @@
+#include "Position.h"
+
+// Position is a value type whose every operation is inline in its header.

@@ -1,0 +1,35 @@
+#include "Utility.h"
+
+#include "WorldManager.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <sstream>
+
+char* ugetTimeString() {
+    static char timeStr[30];
+    const std::time_t now = std::time(nullptr);
+    const std::tm* p_time = std::localtime(&now);
+    std::snprintf(timeStr, sizeof(timeStr), "%02d:%02d:%02d", p_time->tm_hour, p_time->tm_min,
+                  p_time->tm_sec);
+    return timeStr;
+}
+
+std::string intToString(int number) {
+    std::stringstream ss;
+    ss << number;
+    return ss.str();
+}
+
+// A bound of 0 or less has no values to choose from; 0 keeps callers safe.
+int randomStart(int bound) { return bound > 0 ? static_cast<int>(random() % bound) : 0; }
+
+bool positionsIntersect(Position a, Position b) {
+    return a.getX() == b.getX() && a.getY() == b.getY();
+}
+
+Position worldToView(Position world_pos) {
+    const Position corner = WorldManager::getInstance().getView().getCorner();
+    return Position(world_pos.getX() - corner.getX(), world_pos.getY() - corner.getY());
+}

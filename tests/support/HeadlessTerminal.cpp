@@ -1,0 +1,89 @@
+#include "HeadlessTerminal.h"
+
+#include "engine/GraphicsManager.h"
+
+#include <curses.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <pty.h>
+#include <sstream>
+#include <sys/ioctl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace headless {
+
+namespace {
+
+int masterFd = -1;
+int slaveFd = -1;
+std::FILE* p_slaveOut = nullptr;
+std::FILE* p_slaveIn = nullptr;
+
+// Whatever curses writes must be read away, or the terminal's buffer fills and a refresh blocks.
+void drain(int fd) {
+    char discard[4096];
+    while (read(fd, discard, sizeof(discard)) > 0) {
+    }
+}
+
+chtype cell(int x, int y) {
+    return mvwinch(GraphicsManager::getInstance().getBuffer(), y, x);
+}
+
+} // namespace
+
+void open(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    if (masterFd != -1) {
+        ioctl(masterFd, TIOCSWINSZ, &size);
+        return;
+    }
+    if (openpty(&masterFd, &slaveFd, nullptr, nullptr, &size) != 0) {
+        std::perror("openpty");
+        std::abort();
+    }
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    p_slaveOut = fdopen(slaveFd, "w");
+    p_slaveIn = fdopen(dup(slaveFd), "r");
+    GraphicsManager::useTerminal(p_slaveOut, p_slaveIn);
+    std::thread(drain, masterFd).detach();
+}
+
+void type(const std::string& bytes) {
+    if (write(masterFd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        std::abort();
+    pollfd ready{fileno(p_slaveIn), POLLIN, 0};
+    poll(&ready, 1, 2000);
+}
+
+char charAt(int x, int y) { return static_cast<char>(cell(x, y) & A_CHARTEXT); }
+
+int colorAt(int x, int y) { return PAIR_NUMBER(cell(x, y) & A_COLOR); }
+
+bool boldAt(int x, int y) { return (cell(x, y) & A_BOLD) != 0; }
+
+std::string rowText(int y) {
+    const int width = getmaxx(GraphicsManager::getInstance().getBuffer());
+    std::string text;
+    for (int x = 0; x < width; x++)
+        text += charAt(x, y);
+    return text;
+}
+
+std::string logText() {
+    std::ifstream log("kestrin.log");
+    std::stringstream text;
+    text << log.rdbuf();
+    return text.str();
+}
+
+} // namespace headless
