@@ -1,0 +1,61 @@
+#include "Barrier.h"
+
+#include "engine/EventCollision.h"
+#include "engine/EventStep.h"
+#include "engine/LogManager.h"
+#include "engine/ResourceManager.h"
+#include "engine/WorldManager.h"
+#include "game/Zombie.h"
+
+Barrier::Barrier(Position where) : lifetime(30), stepCount(0) {
+    Sprite *const p_barrier_sprite = ResourceManager::getInstance().getSprite("barrier");
+    if (p_barrier_sprite == nullptr) {
+        LogManager::getInstance().writeLog(
+            "Barrier::Barrier() Warning! could not find sprite barrier");
+    } else {
+        setSprite(p_barrier_sprite);
+        setSpriteSlowdown(5);
+    }
+    setType(BARRIER_TYPE);
+    setSolidness(PASSABLE);
+    setPosition(where);
+    registerInterest(STEP_EVENT);
+    registerInterest(COLLISION_EVENT);
+}
+
+Barrier::~Barrier() {}
+
+int Barrier::eventHandler(Event *p_e) {
+    const std::string event_type = p_e->getType();
+    if (event_type == STEP_EVENT) {
+        step();
+        return 1;
+    }
+    if (event_type == COLLISION_EVENT) {
+        hit(static_cast<EventCollision *>(p_e));
+        return 1;
+    }
+    return 0;
+}
+
+void Barrier::step() {
+    if (stepCount % 30 == 0) {
+        lifetime--;
+        if (lifetime <= 0)
+            WorldManager::getInstance().markForDelete(this);
+        stepCount = 0;
+    }
+    stepCount++;
+}
+
+void Barrier::hit(EventCollision *p_collision_event) {
+    Object *p_zombie = nullptr;
+    if (p_collision_event->getObject1()->getType() == ZOMBIE_TYPE)
+        p_zombie = p_collision_event->getObject1();
+    else if (p_collision_event->getObject2()->getType() == ZOMBIE_TYPE)
+        p_zombie = p_collision_event->getObject2();
+    if (p_zombie == nullptr)
+        return;
+    WorldManager::getInstance().markForDelete(p_zombie);
+    new Zombie;
+}

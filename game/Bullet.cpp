@@ -1,0 +1,79 @@
+#include "Bullet.h"
+
+#include "engine/EventCollision.h"
+#include "engine/EventOut.h"
+#include "engine/LogManager.h"
+#include "engine/ResourceManager.h"
+#include "engine/WorldManager.h"
+#include "game/Zombie.h"
+
+namespace {
+
+struct Launch {
+    const char *label;
+    int dx;
+    int dy;
+    float xVelocity;
+    float yVelocity;
+};
+
+// By facing: up, down, left, right.
+const Launch LAUNCHES[] = {
+    {"bulletUp", 1, -3, 0.0f, -2.0f},
+    {"bulletDown", 1, 3, 0.0f, 2.0f},
+    {"bulletLeft", -3, 1, -2.0f, 0.0f},
+    {"bulletRight", 3, 1, 2.0f, 0.0f},
+};
+
+// The player only faces four ways; anything else flies left, as the flame and the barrier
+// take it.
+const Launch &launchFor(int facing) { return LAUNCHES[facing >= 0 && facing <= 3 ? facing : 2]; }
+
+} // namespace
+
+Bullet::Bullet(Position origin, int facing) {
+    const Launch &launch = launchFor(facing);
+    Sprite *const p_bullet_sprite = ResourceManager::getInstance().getSprite(launch.label);
+    if (p_bullet_sprite == nullptr) {
+        LogManager::getInstance().writeLog(
+            "Bullet::Bullet: Warning! Sprite for bullet does not exist!");
+    } else {
+        setSprite(p_bullet_sprite);
+        setSpriteSlowdown(5);
+    }
+    setType("Bullet");
+    if (launch.xVelocity != 0.0f)
+        setXVelocity(launch.xVelocity);
+    if (launch.yVelocity != 0.0f)
+        setYVelocity(launch.yVelocity);
+    setPosition(Position(origin.getX() + launch.dx, origin.getY() + launch.dy));
+}
+
+Bullet::~Bullet() {}
+
+int Bullet::eventHandler(Event *p_e) {
+    const std::string event_type = p_e->getType();
+    if (event_type == OUT_EVENT) {
+        out();
+        return 1;
+    }
+    if (event_type == COLLISION_EVENT) {
+        hit(static_cast<EventCollision *>(p_e));
+        return 1;
+    }
+    return 0;
+}
+
+void Bullet::out() { WorldManager::getInstance().markForDelete(this); }
+
+void Bullet::hit(EventCollision *p_collision_event) {
+    Object *const p_o1 = p_collision_event->getObject1();
+    Object *const p_o2 = p_collision_event->getObject2();
+    if (p_o1->getType() != ZOMBIE_TYPE && p_o2->getType() != ZOMBIE_TYPE)
+        return;
+    WorldManager &world = WorldManager::getInstance();
+    world.markForDelete(p_o1);
+    world.markForDelete(p_o2);
+    new Zombie;
+    new Zombie;
+}

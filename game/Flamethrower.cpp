@@ -1,0 +1,70 @@
+#include "Flamethrower.h"
+
+#include "engine/EventCollision.h"
+#include "engine/EventStep.h"
+#include "engine/LogManager.h"
+#include "engine/ResourceManager.h"
+#include "engine/WorldManager.h"
+#include "game/Zombie.h"
+
+Flamethrower::Flamethrower(Position origin, int facing) {
+    timeToLive = 120;
+    p_flameSprite = ResourceManager::getInstance().getSprite("flame");
+    if (p_flameSprite == nullptr) {
+        LogManager::getInstance().writeLog("Warning! Spite 'flame' not found");
+    } else {
+        setSprite(p_flameSprite);
+        setSpriteSlowdown(5);
+    }
+
+    int dx = -3;
+    int dy = 0;
+    if (facing == 0) {
+        dx = 0;
+        dy = -2;
+    } else if (facing == 1) {
+        dx = 0;
+        dy = 3;
+    } else if (facing == 3) {
+        dx = 3;
+        dy = 0;
+    }
+    setPosition(Position(origin.getX() + dx, origin.getY() + dy));
+    setSolidness(PASSABLE);
+    registerInterest(COLLISION_EVENT);
+    registerInterest(STEP_EVENT);
+}
+
+Flamethrower::~Flamethrower() {}
+
+int Flamethrower::eventHandler(Event *p_e) {
+    const std::string event_type = p_e->getType();
+    if (event_type == STEP_EVENT) {
+        step();
+        return 1;
+    }
+    if (event_type == COLLISION_EVENT) {
+        hit(static_cast<EventCollision *>(p_e));
+        return 1;
+    }
+    return 0;
+}
+
+void Flamethrower::step() {
+    timeToLive--;
+    if (timeToLive <= 0)
+        WorldManager::getInstance().markForDelete(this);
+}
+
+void Flamethrower::hit(EventCollision *p_collision_event) {
+    Object *p_zombie = nullptr;
+    if (p_collision_event->getObject1()->getType() == ZOMBIE_TYPE)
+        p_zombie = p_collision_event->getObject1();
+    else if (p_collision_event->getObject2()->getType() == ZOMBIE_TYPE)
+        p_zombie = p_collision_event->getObject2();
+    if (p_zombie == nullptr)
+        return;
+    WorldManager::getInstance().markForDelete(p_zombie);
+    new Zombie;
+    new Zombie;
+}

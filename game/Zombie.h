@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/Object.h"
+
+#include <string>
+
+class EventCollision;
+class Sprite;
+
+inline const std::string ZOMBIE_TYPE = "Zombie";
+
+// The plain enemy: enters from a random edge, walks straight across and comes back in when it
+// leaves; its touch kills the player.
+class Zombie : public Object {
+public:
+    Zombie();
+    ~Zombie() override;
+    int eventHandler(Event *p_e) override;
+
+    void step();
+    void move();
+    void hit(EventCollision *p_collision_event);
+    void setStart();
+    void resetSprite();
+
+protected:
+    // Heading: 0 down, 1 left, 2 up, 3 right.
+    int direction;
+    int moveSlowdown;
+    int moveCountdown;
+
+private:
+    Sprite *p_spriteUp;
+    Sprite *p_spriteDown;
+    Sprite *p_spriteLeft;
+    Sprite *p_spriteRight;
+};

@@ -1,0 +1,75 @@
+#include "game/game.h"
+
+#include "engine/GameManager.h"
+#include "engine/GraphicsManager.h"
+#include "engine/ResourceManager.h"
+#include "engine/ViewObject.h"
+#include "game/Menu.h"
+
+namespace {
+
+struct SpriteFile {
+    const char *file;
+    const char *label;
+};
+
+// In load order; objects look these labels up when they are built.
+const SpriteFile CATALOGUE[] = {
+    {"title-screen-spr.txt", "titleScreen"},
+    {"gameover-spr.txt", "gameover"},
+    {"player-up-spr.txt", "playerUp"},
+    {"player-down-spr.txt", "playerDown"},
+    {"player-left-spr.txt", "playerLeft"},
+    {"player-right-spr.txt", "playerRight"},
+    {"bullet-up-spr.txt", "bulletUp"},
+    {"bullet-down-spr.txt", "bulletDown"},
+    {"bullet-right-spr.txt", "bulletRight"},
+    {"bullet-left-spr.txt", "bulletLeft"},
+    {"zombie-up-spr.txt", "zombieUp"},
+    {"zombie-down-spr.txt", "zombieDown"},
+    {"zombie-right-spr.txt", "zombieRight"},
+    {"zombie-left-spr.txt", "zombieLeft"},
+    {"sgun-up-spr.txt", "sgunUp"},
+    {"sgun-down-spr.txt", "sgunDown"},
+    {"sgun-right-spr.txt", "sgunRight"},
+    {"sgun-left-spr.txt", "sgunLeft"},
+    {"flamethrower-spr.txt", "flame"},
+    {"ammo-pickup-spr.txt", "bulletPickup"},
+    {"shotgun-pickup-spr.txt", "shotgunPickup"},
+    {"flamethrower-pickup-spr.txt", "flamethrowerPickup"},
+    {"barrier-spr.txt", "barrier"},
+};
+
+} // namespace
+
+void loadSprites() {
+    ResourceManager &resources = ResourceManager::getInstance();
+    // A file that fails is logged by the resource manager; the game runs on without it.
+    for (const SpriteFile &entry : CATALOGUE)
+        resources.loadSprite(entry.file, entry.label);
+}
+
+void drawHUD() {
+    ViewObject *const p_score = new ViewObject;
+    p_score->setLocation(TOP_CENTER);
+    p_score->setViewString("Score");
+    p_score->setValue(0);
+    p_score->setColor(3);
+}
+
+// The library build leaves main out, so that the tests can link loadSprites and drawHUD
+// beside a main of their own; only the executable is compiled with KESTRIN_MAIN.
+#ifdef KESTRIN_MAIN
+int main() {
+    GameManager &game = GameManager::getInstance();
+    // Without a usable terminal nothing could be drawn or read; the graphics manager has
+    // already said why on standard output.
+    if (!GraphicsManager::getInstance().isStarted())
+        return 1;
+    loadSprites();
+    new Menu;
+    drawHUD();
+    game.run(33);
+    return 0;
+}
+#endif

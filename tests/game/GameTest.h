@@ -1,0 +1,170 @@
+#pragma once
+
+#include "engine/EventKeyboard.h"
+#include "engine/EventStep.h"
+#include "engine/GameManager.h"
+#include "engine/GraphicsManager.h"
+#include "engine/InputManager.h"
+#include "engine/Object.h"
+#include "engine/ObjectList.h"
+#include "engine/ResourceManager.h"
+#include "engine/Sprite.h"
+#include "engine/ViewObject.h"
+#include "engine/WorldManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// What the game's tests share: the real sprite catalogue, passes of the loop without its
+// sleep, and questions about what the world holds.
+namespace gametest {
+
+struct SpriteFile {
+    const char *file;
+    const char *label;
+};
+
+// The catalogue as the game loads it, in order.
+inline const SpriteFile CATALOGUE[] = {
+    {"title-screen-spr.txt", "titleScreen"},
+    {"gameover-spr.txt", "gameover"},
+    {"player-up-spr.txt", "playerUp"},
+    {"player-down-spr.txt", "playerDown"},
+    {"player-left-spr.txt", "playerLeft"},
+    {"player-right-spr.txt", "playerRight"},
+    {"bullet-up-spr.txt", "bulletUp"},
+    {"bullet-down-spr.txt", "bulletDown"},
+    {"bullet-right-spr.txt", "bulletRight"},
+    {"bullet-left-spr.txt", "bulletLeft"},
+    {"zombie-up-spr.txt", "zombieUp"},
+    {"zombie-down-spr.txt", "zombieDown"},
+    {"zombie-right-spr.txt", "zombieRight"},
+    {"zombie-left-spr.txt", "zombieLeft"},
+    {"sgun-up-spr.txt", "sgunUp"},
+    {"sgun-down-spr.txt", "sgunDown"},
+    {"sgun-right-spr.txt", "sgunRight"},
+    {"sgun-left-spr.txt", "sgunLeft"},
+    {"flamethrower-spr.txt", "flame"},
+    {"ammo-pickup-spr.txt", "bulletPickup"},
+    {"shotgun-pickup-spr.txt", "shotgunPickup"},
+    {"flamethrower-pickup-spr.txt", "flamethrowerPickup"},
+    {"barrier-spr.txt", "barrier"},
+};
+
+// Starts the managers and loads the real sprites from the data folder (the working folder
+// is the test's own, where the log goes).
+inline void startWithSprites() {
+    GameManager::getInstance();
+    for (const SpriteFile &entry : CATALOGUE)
+        ASSERT_EQ(ResourceManager::getInstance().loadSprite(
+                      std::string(KESTRIN_DATA_DIR) + "/" + entry.file, entry.label),
+                  0)
+            << entry.file;
+}
+
+// One pass of the game loop, in its order, without the wait.
+inline void pass() {
+    EventStep step;
+    GameManager::getInstance().onEvent(&step);
+    InputManager::getInstance().getInput();
+    WorldManager::getInstance().update();
+    WorldManager::getInstance().draw();
+    GraphicsManager::getInstance().swapBuffers();
+}
+
+// Step events only, as the loop sends them to every object that asked.
+inline void steps(int count) {
+    for (int i = 0; i < count; i++) {
+        EventStep step;
+        GameManager::getInstance().onEvent(&step);
+    }
+}
+
+// A key as the input manager would deliver it.
+inline void press(int key) {
+    EventKeyboard keyboard;
+    keyboard.setKey(key);
+    InputManager::getInstance().onEvent(&keyboard);
+}
+
+inline std::vector<Object *> objectsOfType(const std::string &type) {
+    std::vector<Object *> found;
+    const ObjectList all = WorldManager::getInstance().getAllObjects();
+    for (ObjectListIterator li = all.createIterator(); !li.isDone(); li.next())
+        if (li.currentObject()->getType() == type)
+            found.push_back(li.currentObject());
+    return found;
+}
+
+inline int countOfType(const std::string &type) {
+    return static_cast<int>(objectsOfType(type).size());
+}
+
+// The newest object of a type, or null.
+inline Object *lastOfType(const std::string &type) {
+    const std::vector<Object *> found = objectsOfType(type);
+    return found.empty() ? nullptr : found.back();
+}
+
+inline bool inWorld(const Object *p_o) {
+    const ObjectList all = WorldManager::getInstance().getAllObjects();
+    for (ObjectListIterator li = all.createIterator(); !li.isDone(); li.next())
+        if (li.currentObject() == p_o)
+            return true;
+    return false;
+}
+
+// The on-screen counter with this label, or null.
+inline ViewObject *counter(const std::string &label) {
+    for (Object *p_o : objectsOfType("ViewObject")) {
+        ViewObject *const p_view = dynamic_cast<ViewObject *>(p_o);
+        if (p_view != nullptr && p_view->getViewString() == label)
+            return p_view;
+    }
+    return nullptr;
+}
+
+inline std::string spriteLabel(const Object *p_o) {
+    return p_o->getSprite() == nullptr ? "" : p_o->getSprite()->getLabel();
+}
+
+// The first seed after which the generator's next draws satisfy `wanted`; tests seed with it
+// right before the draws they rely on, so the predicate states what they rely on.
+template <typename Draws> unsigned seedWhere(Draws wanted) {
+    for (unsigned seed = 1; seed < 1000000; seed++) {
+        srandom(seed);
+        if (wanted())
+            return seed;
+    }
+    ADD_FAILURE() << "no seed gives the wanted draws";
+    return 1;
+}
+
+inline int occurrences(const std::string &text, const std::string &part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        count++;
+    return count;
+}
+
+// Counts the step events the loop sends.
+struct StepCounter : Object {
+    int count = 0;
+    StepCounter() {
+        setSolidness(INTANGIBLE);
+        // Off the screen, so that drawing passes it by.
+        setPosition(Position(-10, -10));
+        registerInterest(STEP_EVENT);
+    }
+    int eventHandler(Event *p_e) override {
+        if (p_e->getType() != STEP_EVENT)
+            return 0;
+        count++;
+        return 1;
+    }
+};
+
+} // namespace gametest

@@ -1,0 +1,68 @@
+#include "GameTest.h"
+
+#include "engine/GameManager.h"
+#include "engine/ResourceManager.h"
+#include "engine/WorldManager.h"
+#include "game/game.h"
+#include "support/HeadlessTerminal.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+using namespace gametest;
+
+namespace {
+
+// The game reads its sprites by bare name from the working folder, as `make play` runs it.
+void copyDataFilesHereExcept(const std::string &left_out) {
+    for (const auto &entry : std::filesystem::directory_iterator(KESTRIN_DATA_DIR))
+        if (entry.path().filename() != left_out)
+            std::filesystem::copy_file(entry.path(), entry.path().filename());
+}
+
+} // namespace
+
+TEST(Game, LoadSpritesLoadsTheWholeCatalogue) {
+    copyDataFilesHereExcept("");
+    GameManager::getInstance();
+    loadSprites();
+    EXPECT_EQ(headless::logText().find("Error"), std::string::npos) << headless::logText();
+    EXPECT_EQ(std::size(CATALOGUE), 23u);
+    for (const SpriteFile &entry : CATALOGUE) {
+        SCOPED_TRACE(entry.label);
+        const Sprite *p_sprite = ResourceManager::getInstance().getSprite(entry.label);
+        ASSERT_NE(p_sprite, nullptr);
+        EXPECT_GT(p_sprite->getFrameCount(), 0);
+    }
+}
+
+TEST(Game, LoadSpritesGoesOnWithoutABarrierFile) {
+    copyDataFilesHereExcept("barrier-spr.txt");
+    GameManager::getInstance();
+    loadSprites();
+    EXPECT_EQ(occurrences(headless::logText(), "ResourceManager::loadSprite() Error opening file"),
+              1);
+    for (const SpriteFile &entry : CATALOGUE) {
+        SCOPED_TRACE(entry.label);
+        const bool present = ResourceManager::getInstance().getSprite(entry.label) != nullptr;
+        EXPECT_EQ(present, std::string(entry.label) != "barrier");
+    }
+}
+
+TEST(Game, DrawHUDPutsTheScoreCounterAtTheTop) {
+    GameManager::getInstance();
+    drawHUD();
+    WorldManager::getInstance().draw();
+    const std::string row = headless::rowText(1);
+    EXPECT_EQ(row.substr(36, 9), " Score 0 ");
+    EXPECT_EQ(row[35], ' ');
+    EXPECT_EQ(row[45], ' ');
+    for (int x = 36; x <= 44; x++)
+        EXPECT_EQ(headless::colorAt(x, 1), 3) << "column " << x;
+    const ViewObject *p_score = counter("Score");
+    ASSERT_NE(p_score, nullptr);
+    EXPECT_EQ(p_score->getSolidness(), INTANGIBLE);
+    EXPECT_EQ(p_score->getAltitude(), 0);
+}
