@@ -20,10 +20,10 @@ int destroyed = 0;
 
 // A one-cell object that writes down what reaches it and when it dies.
 struct Probe : Object {
-    Object *p_markOnDeath = nullptr;
-    Object *p_markOnCollision = nullptr;
+    Object* p_markOnDeath = nullptr;
+    Object* p_markOnCollision = nullptr;
 
-    Probe(const std::string &name, Position at, Solidness solid = BLOCKING) {
+    Probe(const std::string& name, Position at, Solidness solid = BLOCKING) {
         setType(name);
         setSolidness(solid);
         setBox(Box(at, 1, 1));
@@ -35,9 +35,9 @@ struct Probe : Object {
         if (p_markOnDeath != nullptr)
             WorldManager::getInstance().markForDelete(p_markOnDeath);
     }
-    int eventHandler(Event *p_e) override {
+    int eventHandler(Event* p_e) override {
         if (p_e->getType() == COLLISION_EVENT) {
-            const EventCollision *p_c = static_cast<const EventCollision *>(p_e);
+            const EventCollision* p_c = static_cast<const EventCollision*>(p_e);
             journal.push_back(getType() + ":" + p_c->getObject1()->getType() + ">" +
                               p_c->getObject2()->getType());
             if (p_markOnCollision != nullptr)
@@ -49,7 +49,7 @@ struct Probe : Object {
     }
 };
 
-bool inWorld(const Object *p_o) {
+bool inWorld(const Object* p_o) {
     const ObjectList all = WorldManager::getInstance().getAllObjects();
     for (ObjectListIterator li = all.createIterator(); !li.isDone(); li.next())
         if (li.currentObject() == p_o)
@@ -57,7 +57,7 @@ bool inWorld(const Object *p_o) {
     return false;
 }
 
-int logLines(const std::string &message) {
+int logLines(const std::string& message) {
     const std::string log = headless::logText();
     const std::string line = " " + message + "\n";
     int n = 0;
@@ -72,18 +72,18 @@ const char REMOVE_FAILED[] =
 } // namespace
 
 TEST(WorldManager, StepIsTheOnlyTypeItRefuses) {
-    const WorldManager &world = WorldManager::getInstance();
+    const WorldManager& world = WorldManager::getInstance();
     EXPECT_TRUE(world.isStarted());
     EXPECT_FALSE(world.isValid(STEP_EVENT));
-    for (const char *type : {"__view__", "__collision__", "__out__", "__keyboard__", "Ping"}) {
+    for (const char* type : {"__view__", "__collision__", "__out__", "__keyboard__", "Ping"}) {
         SCOPED_TRACE(type);
         EXPECT_TRUE(world.isValid(type));
     }
 }
 
 TEST(WorldManager, MarkingTwiceDeletesOnce) {
-    WorldManager &world = WorldManager::getInstance();
-    Probe *p_o = new Probe("o", Position(1, 1));
+    WorldManager& world = WorldManager::getInstance();
+    Probe* p_o = new Probe("o", Position(1, 1));
     Probe keep("keep", Position(2, 2));
     EXPECT_EQ(world.markForDelete(p_o), 0);
     EXPECT_EQ(world.markForDelete(p_o), 0);
@@ -100,9 +100,9 @@ TEST(WorldManager, MarkingTwiceDeletesOnce) {
 }
 
 TEST(WorldManager, ObjectMarkedByADestructorGoesInTheSameUpdate) {
-    WorldManager &world = WorldManager::getInstance();
-    Probe *p_first = new Probe("first", Position(1, 1));
-    Probe *p_second = new Probe("second", Position(2, 2));
+    WorldManager& world = WorldManager::getInstance();
+    Probe* p_first = new Probe("first", Position(1, 1));
+    Probe* p_second = new Probe("second", Position(2, 2));
     p_first->p_markOnDeath = p_second;
     world.markForDelete(p_first);
     world.update();
@@ -111,14 +111,14 @@ TEST(WorldManager, ObjectMarkedByADestructorGoesInTheSameUpdate) {
 }
 
 TEST(WorldManager, ObjectMarkedInAStepIsGoneBeforeTheMovesOfThatPass) {
-    GameManager &game = GameManager::getInstance();
+    GameManager& game = GameManager::getInstance();
     struct Marker : Object {
-        Object *p_victim;
-        explicit Marker(Object *p_init_victim) : p_victim(p_init_victim) {
+        Object* p_victim;
+        explicit Marker(Object* p_init_victim) : p_victim(p_init_victim) {
             setSolidness(INTANGIBLE);
             registerInterest(STEP_EVENT);
         }
-        int eventHandler(Event *p_e) override {
+        int eventHandler(Event* p_e) override {
             if (p_e->getType() != STEP_EVENT)
                 return 0;
             WorldManager::getInstance().markForDelete(p_victim);
@@ -127,7 +127,7 @@ TEST(WorldManager, ObjectMarkedInAStepIsGoneBeforeTheMovesOfThatPass) {
         }
     };
     // The mover starts on both: a victim still in the world at the move would be touched.
-    Probe *p_victim = new Probe("victim", Position(5, 5));
+    Probe* p_victim = new Probe("victim", Position(5, 5));
     Probe bystander("bystander", Position(5, 5), PASSABLE);
     Probe mover("mover", Position(5, 5), PASSABLE);
     mover.setXVelocity(1.0f);
@@ -140,13 +140,13 @@ TEST(WorldManager, ObjectMarkedInAStepIsGoneBeforeTheMovesOfThatPass) {
 }
 
 TEST(WorldManager, ObjectMarkedInACollisionStaysForTheRestOfThePass) {
-    WorldManager &world = WorldManager::getInstance();
+    WorldManager& world = WorldManager::getInstance();
     GameManager::getInstance();
     Sprite wide(1);
     wide.setWidth(2);
     wide.setHeight(1);
     wide.addFrame(Frame(2, 1, "BB"));
-    Probe *p_marked = new Probe("marked", Position(5, 5), PASSABLE);
+    Probe* p_marked = new Probe("marked", Position(5, 5), PASSABLE);
     p_marked->setSprite(&wide);
     // Each mover sits on one of the marked object's two cells and steps down off it.
     Probe first("first", Position(5, 5));
@@ -169,8 +169,8 @@ TEST(WorldManager, ObjectMarkedInACollisionStaysForTheRestOfThePass) {
 }
 
 TEST(WorldManager, MarkedObjectOutsideTheWorldIsDeletedAndTheRemovalLogged) {
-    WorldManager &world = WorldManager::getInstance();
-    Probe *p_stray = new Probe("stray", Position(1, 1));
+    WorldManager& world = WorldManager::getInstance();
+    Probe* p_stray = new Probe("stray", Position(1, 1));
     ASSERT_EQ(world.removeObject(p_stray), 0);
     EXPECT_EQ(world.removeObject(p_stray), -1);
     EXPECT_EQ(logLines(REMOVE_FAILED), 1);
@@ -182,14 +182,14 @@ TEST(WorldManager, MarkedObjectOutsideTheWorldIsDeletedAndTheRemovalLogged) {
 }
 
 TEST(WorldManager, FullWorldRefusesTheNextObject) {
-    WorldManager &world = WorldManager::getInstance();
+    WorldManager& world = WorldManager::getInstance();
     while (world.getAllObjects().getCount() < MAX_OBJECTS)
         new Object;
     const char insert_failed[] =
         "WorldManager::insertObject(Object *p_o) failed to add object to list 'updates'";
     ASSERT_EQ(logLines(insert_failed), 0);
 
-    Probe *p_extra = new Probe("extra", Position(3, 3));
+    Probe* p_extra = new Probe("extra", Position(3, 3));
     EXPECT_EQ(logLines(insert_failed), 1);
     EXPECT_FALSE(inWorld(p_extra));
     EXPECT_EQ(world.getAllObjects().getCount(), MAX_OBJECTS);
@@ -209,8 +209,8 @@ TEST(WorldManager, FullWorldRefusesTheNextObject) {
 }
 
 TEST(WorldManager, NullMarkIsKeptAndSkipped) {
-    WorldManager &world = WorldManager::getInstance();
-    Probe *p_o = new Probe("o", Position(1, 1));
+    WorldManager& world = WorldManager::getInstance();
+    Probe* p_o = new Probe("o", Position(1, 1));
     EXPECT_EQ(world.markForDelete(nullptr), 0);
     EXPECT_EQ(world.markForDelete(nullptr), 0);
     EXPECT_EQ(world.markForDelete(p_o), 0);
@@ -222,7 +222,7 @@ TEST(WorldManager, NullMarkIsKeptAndSkipped) {
 }
 
 TEST(WorldManager, UpdateMovesByVelocity) {
-    WorldManager &world = WorldManager::getInstance();
+    WorldManager& world = WorldManager::getInstance();
     GameManager::getInstance();
     Probe half("half", Position(10, 10), INTANGIBLE);
     half.setXVelocity(0.5f);
@@ -255,16 +255,16 @@ TEST(WorldManager, UpdateMovesByVelocity) {
 }
 
 TEST(WorldManager, ObjectCreatedDuringTheMovesMovesInThatPass) {
-    WorldManager &world = WorldManager::getInstance();
+    WorldManager& world = WorldManager::getInstance();
     GameManager::getInstance();
     struct Spawner : Object {
-        Object *p_child = nullptr;
+        Object* p_child = nullptr;
         Spawner() {
             setSolidness(INTANGIBLE);
             setPosition(Position(0, 5));
             setXVelocity(-1.0f);
         }
-        int eventHandler(Event *p_e) override {
+        int eventHandler(Event* p_e) override {
             if (p_e->getType() != OUT_EVENT || p_child != nullptr)
                 return 0;
             p_child = new Object;
