@@ -38,12 +38,21 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	fuzz/run $(FUZZ_BUILD)/fuzz/sprite_fuzzer $(FUZZ_SECONDS)
 
+# DESTDIR (from the environment or the command line) stages the files for a package.
 install: all
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install "$(BUILD)" --prefix "$(PREFIX)"
 
+# The manifest names the files without DESTDIR, as they were meant to end up; the game's own
+# folders go too once they are empty.
 uninstall:
-	@test -f $(BUILD)/install_manifest.txt || { echo "nothing installed from $(BUILD)"; exit 1; }
-	xargs -d '\n' rm -f < $(BUILD)/install_manifest.txt
+	@test -f "$(BUILD)/install_manifest.txt" || { echo "nothing installed from $(BUILD)"; exit 1; }
+	@failed=0; \
+	while IFS= read -r file || [ -n "$$file" ]; do \
+	    [ -n "$$file" ] || continue; \
+	    rm -f "$(DESTDIR)$$file" && echo "removed $(DESTDIR)$$file" || failed=1; \
+	    case $${file%/*} in */kestrin) rmdir "$(DESTDIR)$${file%/*}" 2>/dev/null || true ;; esac; \
+	done < "$(BUILD)/install_manifest.txt"; \
+	[ $$failed = 0 ] && rm -f "$(BUILD)/install_manifest.txt"
 
 format:
 	clang-format -i engine/*.h engine/*.cpp game/*.h game/*.cpp tests/*/*.cpp tests/*/*.h bench/*.cpp fuzz/*.cpp
