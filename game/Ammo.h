@@ -4,6 +4,7 @@
 #include "engine/Position.h"
 
 #include <string>
+#include <utility>
 
 // The pickup kinds, each also the pickup's type string and its sprite's label.
 inline const std::string BULLET_PICKUP = "bulletPickup";
