@@ -31,7 +31,7 @@ const Launch &launchFor(int facing) { return LAUNCHES[facing >= 0 && facing <= 3
 
 } // namespace
 
-Bullet::Bullet(Position origin, int facing) {
+Bullet::Bullet(Position origin, int facing) : spent(false) {
     const Launch &launch = launchFor(facing);
     Sprite *const p_bullet_sprite = ResourceManager::getInstance().getSprite(launch.label);
     if (p_bullet_sprite == nullptr) {
@@ -67,13 +67,6 @@ int Bullet::eventHandler(Event *p_e) {
 void Bullet::out() { WorldManager::getInstance().markForDelete(this); }
 
 void Bullet::hit(EventCollision *p_collision_event) {
-    Object *const p_o1 = p_collision_event->getObject1();
-    Object *const p_o2 = p_collision_event->getObject2();
-    if (p_o1->getType() != ZOMBIE_TYPE && p_o2->getType() != ZOMBIE_TYPE)
-        return;
-    WorldManager &world = WorldManager::getInstance();
-    world.markForDelete(p_o1);
-    world.markForDelete(p_o2);
-    new Zombie;
-    new Zombie;
+    if (!spent)
+        spent = destroyWithZombie(p_collision_event);
 }

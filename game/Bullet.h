@@ -14,4 +14,9 @@ public:
 
     void out();
     void hit(EventCollision *p_collision_event);
+
+private:
+    // Spent by its first zombie: it stays in the world until the next deletion pass, and must
+    // not kill (and bring in newcomers) again meanwhile.
+    bool spent;
 };

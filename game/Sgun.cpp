@@ -36,7 +36,7 @@ const int LIFETIME_WITHOUT_SPRITE = 15;
 
 } // namespace
 
-Sgun::Sgun(Position origin, int facing) {
+Sgun::Sgun(Position origin, int facing) : spent(false) {
     const Placement &placement = placementFor(facing);
     Sprite *const p_sgun_sprite = ResourceManager::getInstance().getSprite(placement.label);
     if (p_sgun_sprite == nullptr) {
@@ -78,13 +78,6 @@ int Sgun::eventHandler(Event *p_e) {
 void Sgun::out() { WorldManager::getInstance().markForDelete(this); }
 
 void Sgun::hit(EventCollision *p_collision_event) {
-    Object *const p_o1 = p_collision_event->getObject1();
-    Object *const p_o2 = p_collision_event->getObject2();
-    if (p_o1->getType() != ZOMBIE_TYPE && p_o2->getType() != ZOMBIE_TYPE)
-        return;
-    WorldManager &world = WorldManager::getInstance();
-    world.markForDelete(p_o1);
-    world.markForDelete(p_o2);
-    new Zombie;
-    new Zombie;
+    if (!spent)
+        spent = destroyWithZombie(p_collision_event);
 }

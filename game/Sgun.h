@@ -18,4 +18,6 @@ public:
 
 private:
     int timeToLive;
+    // Spent by its first zombie, though it stays in the world until the next deletion pass.
+    bool spent;
 };

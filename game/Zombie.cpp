@@ -181,3 +181,16 @@ void Zombie::resetSprite() {
     if (p_heading_sprite != nullptr)
         setSprite(p_heading_sprite);
 }
+
+bool destroyWithZombie(EventCollision *p_collision_event) {
+    Object *const p_o1 = p_collision_event->getObject1();
+    Object *const p_o2 = p_collision_event->getObject2();
+    if (p_o1->getType() != ZOMBIE_TYPE && p_o2->getType() != ZOMBIE_TYPE)
+        return false;
+    WorldManager &world = WorldManager::getInstance();
+    world.markForDelete(p_o1);
+    world.markForDelete(p_o2);
+    new Zombie;
+    new Zombie;
+    return true;
+}

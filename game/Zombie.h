@@ -35,3 +35,7 @@ private:
     Sprite *p_spriteLeft;
     Sprite *p_spriteRight;
 };
+
+// A shot's contact with a zombie: both go, and two newcomers take the zombie's place. Returns
+// whether the contact was with a zombie.
+bool destroyWithZombie(EventCollision *p_collision_event);

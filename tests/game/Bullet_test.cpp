@@ -1,5 +1,6 @@
 #include "GameTest.h"
 
+#include "engine/EventCollision.h"
 #include "engine/GameManager.h"
 #include "engine/WorldManager.h"
 #include "game/Ammo.h"
@@ -75,4 +76,26 @@ TEST(Bullet, WithoutAPictureLogsAndStillFlies) {
     EXPECT_EQ(p_bullet->getSprite(), nullptr);
     EXPECT_EQ(p_bullet->getPosition().getX(), 2);
     EXPECT_EQ(p_bullet->getXVelocity(), -2.0f);
+}
+
+// Marked during the world's movement, a bullet stays until the next deletion pass, and the
+// zombie it hit can touch it again meanwhile; that must not bring in two more.
+TEST(Bullet, IsSpentByItsFirstZombie) {
+    startWithSprites();
+    Bullet *p_bullet = new Bullet(Position(5, 5), 0);
+    Zombie *p_zombie = new Zombie;
+    Zombie *p_other = new Zombie;
+    EventCollision first(p_bullet, p_zombie, Position(6, 2));
+    p_bullet->eventHandler(&first);
+    EXPECT_EQ(countOfType("Zombie"), 4);
+    EventCollision again(p_zombie, p_bullet, Position(6, 2));
+    p_bullet->eventHandler(&again);
+    EventCollision another(p_other, p_bullet, Position(6, 2));
+    p_bullet->eventHandler(&another);
+    EXPECT_EQ(countOfType("Zombie"), 4);
+    WorldManager::getInstance().update();
+    EXPECT_FALSE(inWorld(p_bullet));
+    EXPECT_FALSE(inWorld(p_zombie));
+    EXPECT_TRUE(inWorld(p_other));
+    EXPECT_EQ(countOfType("Zombie"), 3);
 }

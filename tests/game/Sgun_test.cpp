@@ -93,3 +93,18 @@ TEST(Sgun, IsUsedUpByTheFirstZombie) {
     EXPECT_TRUE(inWorld(p_ammo));
     EXPECT_EQ(countOfType("Zombie"), 2);
 }
+
+TEST(Sgun, SparesZombiesThatComeAfterTheFirst) {
+    startWithSprites();
+    Sgun *p_blast = new Sgun(Position(10, 10), 3);
+    Zombie *p_first = new Zombie;
+    Zombie *p_second = new Zombie;
+    EventCollision with_first(p_first, p_blast, Position(13, 8));
+    p_blast->eventHandler(&with_first);
+    EventCollision with_second(p_second, p_blast, Position(13, 8));
+    p_blast->eventHandler(&with_second);
+    WorldManager::getInstance().update();
+    EXPECT_FALSE(inWorld(p_first));
+    EXPECT_TRUE(inWorld(p_second));
+    EXPECT_EQ(countOfType("Zombie"), 3);
+}
