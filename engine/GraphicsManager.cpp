@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -49,8 +50,9 @@ void GraphicsManager::useTerminal(std::FILE* p_out, std::FILE* p_in) {
 
 int GraphicsManager::startUp() {
     // Unlike initscr(), newterm() reports a missing or unknown terminal instead of ending the
-    // process.
-    if (newterm(nullptr, p_terminalOut, p_terminalIn) == nullptr) {
+    // process. Without a terminal on both sides the game could be neither seen nor ended.
+    const bool terminal = isatty(fileno(p_terminalOut)) && isatty(fileno(p_terminalIn));
+    if (!terminal || newterm(nullptr, p_terminalOut, p_terminalIn) == nullptr) {
         std::fputs("Error starting Curses\n", stdout);
         std::fflush(stdout);
         return -1;
@@ -135,6 +137,9 @@ int GraphicsManager::drawFrame(Position world_pos, const Frame& frame, bool cent
         return -1;
     const long long width = frame.getWidth();
     const long long height = frame.getHeight();
+    // No cells to draw; a negative width would also point rows before the string.
+    if (width <= 0 || height <= 0)
+        return 0;
     const long long left = world_pos.getX() - (centered ? width / 2 : 0);
     const long long top = world_pos.getY() - (centered ? height / 2 : 0);
     const long long length = static_cast<long long>(str.size());
