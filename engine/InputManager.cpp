@@ -13,6 +13,14 @@ namespace {
 // of a key sequence that never comes.
 const int ESCAPE_DELAY_MS = 5;
 
+// After a mouse report outside the mask curses' read waits for more input, whatever the
+// timeout: a button held down would freeze the game. So the mask takes every press and
+// release a terminal reports, and only the first button's clicks become events.
+const mmask_t MOUSE_REPORTS = BUTTON1_CLICKED | BUTTON1_PRESSED | BUTTON1_RELEASED |
+                              BUTTON2_PRESSED | BUTTON2_RELEASED | BUTTON3_PRESSED |
+                              BUTTON3_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED;
+const mmask_t FIRST_BUTTON_CLICK = BUTTON1_CLICKED | BUTTON1_RELEASED;
+
 } // namespace
 
 InputManager::InputManager() { startUp(); }
@@ -35,7 +43,8 @@ int InputManager::startUp() {
     }
     set_escdelay(ESCAPE_DELAY_MS);
     // Curses holds a mouse report back while it waits to see whether a click follows; with
-    // no interval every report arrives at once, and a release of the first button is a click.
+    // no interval every report arrives at once, and a release of the first button is a click
+    // (a press and release read together still come as one click).
     mouseinterval(0);
     if (keypad(stdscr, TRUE) == ERR) {
         log.writeLog("enable keypad failed");
@@ -61,7 +70,7 @@ int InputManager::startUp() {
         log.writeLog("no delay for input failed");
         return -1;
     }
-    if (mousemask(BUTTON1_CLICKED | BUTTON1_RELEASED, nullptr) == static_cast<mmask_t>(ERR)) {
+    if (mousemask(MOUSE_REPORTS, nullptr) == static_cast<mmask_t>(ERR)) {
         log.writeLog("enable mouse events failed");
         return -1;
     }
@@ -83,7 +92,7 @@ void InputManager::getInput() {
         return;
     MEVENT report;
     if (code == KEY_MOUSE && getmouse(&report) == OK) {
-        if (report.bstate & (BUTTON1_CLICKED | BUTTON1_RELEASED)) {
+        if (report.bstate & FIRST_BUTTON_CLICK) {
             EventMouse mouse;
             mouse.setMouseAction(LEFT_BUTTON_CLICK);
             mouse.setMouseX(report.x);

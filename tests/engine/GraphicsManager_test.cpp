@@ -1,0 +1,375 @@
+#include "engine/Frame.h"
+#include "engine/GraphicsManager.h"
+#include "engine/InputManager.h"
+#include "support/HeadlessTerminal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRIN_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRIN_LEAK_CHECK 1
+#endif
+#endif
+#ifdef KESTRIN_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+// Curses keeps what it allocated for a terminal it then could not set up; that is its own
+// leak, not the engine's.
+struct CursesLeaksIgnored {
+#ifdef KESTRIN_LEAK_CHECK
+    CursesLeaksIgnored() { __lsan_disable(); }
+    ~CursesLeaksIgnored() { __lsan_enable(); }
+#endif
+};
+
+const int COLUMNS = 80;
+const int ROWS = 24;
+
+struct Cell {
+    char ch;
+    int color;
+    bool bold;
+    bool operator==(const Cell& other) const {
+        return ch == other.ch && color == other.color && bold == other.bold;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Cell& c) {
+    return out << "'" << c.ch << "' colour " << c.color << (c.bold ? " bold" : " plain");
+}
+
+using Screen = std::vector<std::vector<Cell>>;
+
+Screen snapshot() {
+    Screen screen(ROWS, std::vector<Cell>(COLUMNS));
+    for (int y = 0; y < ROWS; y++)
+        for (int x = 0; x < COLUMNS; x++)
+            screen[y][x] = {headless::charAt(x, y), headless::colorAt(x, y),
+                            headless::boldAt(x, y)};
+    return screen;
+}
+
+const Cell BLANK = {' ', 0, false};
+
+// The screen as drawn: `rows` from column x, row y on, in bold and `color`; blank elsewhere.
+Screen expected(int x, int y, const std::vector<std::string>& rows, int color) {
+    Screen screen(ROWS, std::vector<Cell>(COLUMNS, BLANK));
+    for (size_t r = 0; r < rows.size(); r++)
+        for (size_t c = 0; c < rows[r].size(); c++)
+            screen[y + r][x + c] = {rows[r][c], color, true};
+    return screen;
+}
+
+// Reports the first few cells that differ, with their place.
+void expectScreen(const Screen& actual, const Screen& want) {
+    int reported = 0;
+    for (int y = 0; y < ROWS; y++)
+        for (int x = 0; x < COLUMNS; x++)
+            if (!(actual[y][x] == want[y][x]) && reported++ < 5)
+                ADD_FAILURE() << "cell (" << x << ", " << y << "): " << actual[y][x] << ", want "
+                              << want[y][x];
+    EXPECT_EQ(reported, 0) << "cells that differ";
+}
+
+std::vector<std::string> logLines() {
+    std::istringstream in(headless::logText());
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line.substr(line.find(' ') + 1));
+    return lines;
+}
+
+bool logged(const std::string& message) {
+    for (const auto& line : logLines())
+        if (line == message)
+            return true;
+    return false;
+}
+
+// Draws a frame one character at a time, as drawFrame is meant to, skipping cells the
+// frame's string does not reach.
+void drawFrameByCells(Position pos, const Frame& f, bool centered, int color) {
+    const GraphicsManager& g = GraphicsManager::getInstance();
+    const std::string str = f.getString();
+    const int x_shift = centered ? f.getWidth() / 2 : 0;
+    const int y_shift = centered ? f.getHeight() / 2 : 0;
+    for (int r = 0; r < f.getHeight(); r++)
+        for (int c = 0; c < f.getWidth(); c++) {
+            const long long index = static_cast<long long>(r) * f.getWidth() + c;
+            if (index >= static_cast<long long>(str.size()))
+                return;
+            g.drawCh(Position(pos.getX() - x_shift + c, pos.getY() - y_shift + r), str[index],
+                     color);
+        }
+}
+
+// Every byte 0 to 255 in turn, so a frame shows printable and unprintable alike.
+std::string allBytes(size_t length) {
+    std::string s(length, ' ');
+    for (size_t i = 0; i < length; i++)
+        s[i] = static_cast<char>(i % 256);
+    return s;
+}
+
+} // namespace
+
+TEST(GraphicsManager, StartsOnTheTerminalAndLogsItsSize) {
+    GraphicsManager& g = GraphicsManager::getInstance();
+    EXPECT_TRUE(g.isStarted());
+    EXPECT_NE(g.getBuffer(), nullptr);
+    EXPECT_EQ(g.getHorizontal(), 80);
+    EXPECT_EQ(g.getVertical(), 24);
+    EXPECT_TRUE(logged("getmaxyx: (X: 80, Y: 24)"));
+    // Nothing has been drawn yet.
+    expectScreen(snapshot(), expected(0, 0, {}, 0));
+}
+
+TEST(GraphicsManager, ReadsTheSizeOfAnotherTerminal) {
+    headless::open(100, 30);
+    GraphicsManager& g = GraphicsManager::getInstance();
+    EXPECT_EQ(g.getHorizontal(), 100);
+    EXPECT_EQ(g.getVertical(), 30);
+    EXPECT_TRUE(logged("getmaxyx: (X: 100, Y: 30)"));
+}
+
+TEST(GraphicsManager, ReportsAnUnknownTerminalOnStandardOutput) {
+    // Before any manager, so curses first meets this name.
+    setenv("TERM", "no-such-terminal", 1);
+    testing::internal::CaptureStdout();
+    GraphicsManager& g = []() -> GraphicsManager& {
+        [[maybe_unused]] const CursesLeaksIgnored ignored;
+        return GraphicsManager::getInstance();
+    }();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error starting Curses\n");
+    EXPECT_FALSE(g.isStarted());
+    EXPECT_EQ(g.getBuffer(), nullptr);
+    EXPECT_EQ(g.getHorizontal(), 0);
+    EXPECT_EQ(g.getVertical(), 0);
+
+    // The program goes on without a screen: nothing it does may crash.
+    EXPECT_EQ(g.drawCh(Position(1, 1), 'x', 1), 0);
+    EXPECT_EQ(g.drawString(Position(1, 1), "abc", CENTER_JUSTIFIED, 1), 0);
+    EXPECT_EQ(g.drawFrame(Position(1, 1), Frame(3, 2, "abcdef"), true, 1), 0);
+    InputManager& input = InputManager::getInstance();
+    EXPECT_FALSE(input.isStarted());
+    EXPECT_TRUE(logged("Graphics Manager not started"));
+    input.getInput();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(g.swapBuffers(), -1);
+    g.shutDown();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Error calling wrefresh(buffer)\nerror shuting down\n");
+}
+
+TEST(GraphicsManager, DrawsJustifiedStrings) {
+    struct Case {
+        const char* name;
+        Position pos;
+        std::string str;
+        Justification just;
+        int color;
+        int first_column;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"left starts at x", Position(10, 5), "hello", LEFT_JUSTIFIED, 3, 10, "hello"},
+        {"centre, odd length", Position(10, 5), "abcde", CENTER_JUSTIFIED, 1, 8, "abcde"},
+        {"centre, even length", Position(10, 5), "abcd", CENTER_JUSTIFIED, 2, 8, "abcd"},
+        {"right ends left of x", Position(10, 5), "abc", RIGHT_JUSTIFIED, 4, 7, "abc"},
+        {"centre at x 0 drops the left half", Position(0, 3), "abcdef", CENTER_JUSTIFIED, 5, 0,
+         "def"},
+        {"unknown justification is left", Position(10, 5), "xyz", static_cast<Justification>(3), 6,
+         10, "xyz"},
+        {"empty string", Position(10, 5), "", CENTER_JUSTIFIED, 7, 10, ""},
+        {"spaces are drawn", Position(0, 0), "a  b", LEFT_JUSTIFIED, 7, 0, "a  b"},
+        {"right at the right edge", Position(80, 23), "end", RIGHT_JUSTIFIED, 1, 77, "end"},
+        {"beyond the right edge", Position(76, 2), "overflow", LEFT_JUSTIFIED, 2, 76, "over"},
+        {"beyond the left edge", Position(-2, 2), "abcd", LEFT_JUSTIFIED, 2, 0, "cd"},
+        {"above the screen", Position(10, -1), "abc", LEFT_JUSTIFIED, 2, 10, ""},
+        {"below the screen", Position(10, 24), "abc", LEFT_JUSTIFIED, 2, 10, ""},
+        {"far off to the left", Position(-2147483647, 4), "abc", RIGHT_JUSTIFIED, 2, 0, ""},
+        {"far off to the right", Position(2147483647, 4), "abc", LEFT_JUSTIFIED, 2, 0, ""},
+        {"unprintable bytes are one cell each", Position(0, 1), "a\tb\nc\x01\x7f\x80\xff!",
+         LEFT_JUSTIFIED, 3, 0, "a?b?c???\?!"},
+        {"colour 0", Position(3, 3), "zero", LEFT_JUSTIFIED, 0, 3, "zero"},
+    };
+    GraphicsManager& g = GraphicsManager::getInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(g.swapBuffers(), 0);
+        EXPECT_EQ(g.drawString(c.pos, c.str, c.just, c.color), 0);
+        expectScreen(snapshot(), expected(c.first_column, c.pos.getY(), {c.shown}, c.color));
+    }
+}
+
+TEST(GraphicsManager, DrawsFramesInPlace) {
+    struct Case {
+        const char* name;
+        Position pos;
+        Frame frame;
+        bool centered;
+        int result;
+        // Where the first row shown begins, and the rows shown.
+        Position corner;
+        std::vector<std::string> shown;
+    };
+    const Position at(10, 5);
+    const Position origin(0, 0);
+    const Position corner(78, 23);
+    const Frame abc(3, 2, "abcdef");
+    const Case cases[] = {
+        {"plain", at, abc, false, 0, at, {"abc", "def"}},
+        {"centred", at, abc, true, 0, Position(9, 4), {"abc", "def"}},
+        {"even centred", at, Frame(4, 2, "abcdefgh"), true, 0, Position(8, 4), {"abcd", "efgh"}},
+        {"odd centred",
+         at,
+         Frame(3, 3, "abcdefghi"),
+         true,
+         0,
+         Position(9, 4),
+         {"abc", "def", "ghi"}},
+        {"width 0", at, Frame(0, 2, "abcdef"), false, 0, origin, {}},
+        {"height 0", at, Frame(3, 0, "abcdef"), false, 0, origin, {}},
+        {"negative width", at, Frame(-3, 2, "abcdef"), true, 0, origin, {}},
+        {"negative height", at, Frame(3, -2, "abcdef"), false, 0, origin, {}},
+        {"empty frame", at, Frame(3, 2, ""), false, -1, origin, {}},
+        {"default frame", at, Frame(), true, -1, origin, {}},
+        {"spaces are drawn", origin, Frame(3, 2, "a c  f"), false, 0, origin, {"a c", "  f"}},
+        {"partly beyond the right and bottom", corner, abc, false, 0, corner, {"ab"}},
+        {"partly beyond the left and top", Position(-1, -1), abc, false, 0, origin, {"ef"}},
+        {"centred on the corner", origin, abc, true, 0, origin, {"ef"}},
+        {"wholly off the screen", Position(200, 200), abc, false, 0, origin, {}},
+        {"string shorter than the frame", at, Frame(3, 2, "abcd"), false, 0, at, {"abc", "d"}},
+        {"string of one row for three", at, Frame(2, 3, "ab"), false, 0, at, {"ab"}},
+        {"string longer than the frame", at, Frame(2, 1, "abcdef"), false, 0, at, {"ab"}},
+        {"unprintable bytes", origin, Frame(4, 1, "\x1b\x80\t!"), false, 0, origin, {"?\?\?!"}},
+    };
+    GraphicsManager& g = GraphicsManager::getInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(g.swapBuffers(), 0);
+        const int color = 1 + static_cast<int>(&c - cases) % 7;
+        EXPECT_EQ(g.drawFrame(c.pos, c.frame, c.centered, color), c.result);
+        expectScreen(snapshot(), expected(c.corner.getX(), c.corner.getY(), c.shown, color));
+    }
+}
+
+TEST(GraphicsManager, DrawsHugeFramesOnlyWhereTheWindowIs) {
+    struct Case {
+        const char* name;
+        Frame frame;
+        bool centered;
+        int x;
+        int y;
+    };
+    const Case cases[] = {
+        {"very wide", Frame(100000, 3, std::string(300000, '#')), false, 0, 0},
+        {"very tall", Frame(3, 100000, std::string(300000, '#')), false, 0, 0},
+        {"very tall, centred", Frame(3, 100000, std::string(300000, '#')), true, 1, 50000},
+        {"both, with a short string", Frame(100000, 100000, "###"), false, 0, 0},
+        {"both, centred, with a short string", Frame(100000, 100000, "###"), true, 40, 12},
+    };
+    GraphicsManager& g = GraphicsManager::getInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(g.swapBuffers(), 0);
+        EXPECT_EQ(g.drawFrame(Position(c.x, c.y), c.frame, c.centered, 2), 0);
+        const Screen drawn = snapshot();
+        ASSERT_EQ(g.swapBuffers(), 0);
+        drawFrameByCells(Position(c.x, c.y), c.frame, c.centered, 2);
+        expectScreen(drawn, snapshot());
+    }
+    // A spot check that the first of them really drew something.
+    ASSERT_EQ(g.swapBuffers(), 0);
+    g.drawFrame(Position(0, 0), cases[0].frame, false, 2);
+    expectScreen(
+        snapshot(),
+        expected(0, 0, {std::string(80, '#'), std::string(80, '#'), std::string(80, '#')}, 2));
+}
+
+TEST(GraphicsManager, DrawsFramesAsCellByCellWould) {
+    struct Case {
+        const char* name;
+        Position pos;
+        Frame frame;
+        int color;
+    };
+    const Case cases[] = {
+        {"small, mid screen", Position(10, 5), Frame(3, 2, "abcdef"), 1},
+        {"even size", Position(40, 12), Frame(4, 4, "abcdefghijklmnop"), 2},
+        {"top left corner", Position(0, 0), Frame(5, 3, "abcdefghijklmno"), 3},
+        {"bottom right corner", Position(79, 23), Frame(5, 3, "abcdefghijklmno"), 4},
+        {"over the left edge", Position(-2, 10), Frame(5, 3, "abcdefghijklmno"), 5},
+        {"over the top edge", Position(30, -1), Frame(5, 3, "abcdefghijklmno"), 6},
+        {"over the right edge", Position(77, 10), Frame(6, 2, "abcdefghijkl"), 7},
+        {"over the bottom edge", Position(30, 22), Frame(2, 6, "abcdefghijkl"), 0},
+        {"over every edge", Position(40, 12), Frame(90, 30, allBytes(2700)), 1},
+        {"every byte", Position(3, 3), Frame(64, 4, allBytes(256)), 2},
+        {"short string", Position(20, 20), Frame(7, 3, "abcdefghij"), 3},
+        {"spaces", Position(1, 1), Frame(3, 3, " a b c d "), 4},
+        {"colour outside 0 to 7", Position(10, 10), Frame(2, 2, "wxyz"), 9},
+        {"single cell", Position(79, 0), Frame(1, 1, "@"), 5},
+    };
+    GraphicsManager& g = GraphicsManager::getInstance();
+    for (const auto& c : cases)
+        for (bool centered : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (centered ? ", centred" : ", plain"));
+            ASSERT_EQ(g.swapBuffers(), 0);
+            g.drawFrame(c.pos, c.frame, centered, c.color);
+            const Screen drawn = snapshot();
+            ASSERT_EQ(g.swapBuffers(), 0);
+            drawFrameByCells(c.pos, c.frame, centered, c.color);
+            expectScreen(drawn, snapshot());
+        }
+}
+
+TEST(GraphicsManager, DrawsEveryCellBoldInItsColour) {
+    GraphicsManager& g = GraphicsManager::getInstance();
+    for (int color = 0; color <= 7; color++) {
+        SCOPED_TRACE(color);
+        ASSERT_EQ(g.swapBuffers(), 0);
+        EXPECT_EQ(g.drawCh(Position(color, 0), 'c', color), 0);
+        g.drawString(Position(color, 1), "s", LEFT_JUSTIFIED, color);
+        g.drawFrame(Position(color, 2), Frame(1, 1, "f"), false, color);
+        for (int y = 0; y < 3; y++) {
+            EXPECT_EQ(headless::colorAt(color, y), color) << "row " << y;
+            EXPECT_TRUE(headless::boldAt(color, y)) << "row " << y;
+        }
+    }
+    // A later drawing in another colour overwrites, and leaves its neighbours as they were.
+    ASSERT_EQ(g.swapBuffers(), 0);
+    g.drawString(Position(0, 0), "aaaa", LEFT_JUSTIFIED, 1);
+    g.drawFrame(Position(1, 0), Frame(2, 1, "  "), false, 4);
+    expectScreen(snapshot(), [] {
+        Screen s = expected(0, 0, {"aaaa"}, 1);
+        s[0][1] = s[0][2] = {' ', 4, true};
+        return s;
+    }());
+    EXPECT_EQ(g.drawCh(Position(-1, 0), 'x', 1), 0);
+    EXPECT_EQ(g.drawCh(Position(80, 0), 'x', 1), 0);
+    EXPECT_EQ(g.drawCh(Position(0, 24), 'x', 1), 0);
+    EXPECT_EQ(headless::rowText(0).substr(0, 5), "a  a ");
+}
+
+TEST(GraphicsManager, SwapLeavesABlankBuffer) {
+    GraphicsManager& g = GraphicsManager::getInstance();
+    for (int y = 0; y < 24; y++)
+        g.drawString(Position(0, y), std::string(80, 'x'), LEFT_JUSTIFIED, 1 + y % 7);
+    EXPECT_EQ(headless::charAt(79, 23), 'x');
+    EXPECT_EQ(g.swapBuffers(), 0);
+    expectScreen(snapshot(), expected(0, 0, {}, 0));
+    // A pass in which nothing is drawn shows an empty screen and stays blank.
+    EXPECT_EQ(g.swapBuffers(), 0);
+    expectScreen(snapshot(), expected(0, 0, {}, 0));
+}
