@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
 TEST(Utility, BoxIntersectBoxTable) {
     struct Case {
         const char* name;
@@ -27,4 +34,93 @@ TEST(Utility, BoxIntersectBoxTable) {
         EXPECT_EQ(boxIntersectBox(c.a, c.b), c.expected);
         EXPECT_EQ(boxIntersectBox(c.b, c.a), c.expected);
     }
+}
+
+TEST(Utility, PositionsIntersectOnlyAtTheSameCell) {
+    EXPECT_TRUE(positionsIntersect(Position(3, 4), Position(3, 4)));
+    EXPECT_FALSE(positionsIntersect(Position(3, 4), Position(4, 3)));
+    EXPECT_FALSE(positionsIntersect(Position(3, 4), Position(3, 5)));
+    EXPECT_FALSE(positionsIntersect(Position(3, 4), Position(2, 4)));
+    EXPECT_TRUE(positionsIntersect(Position(-1, -1), Position(-1, -1)));
+}
+
+TEST(Utility, IntToStringWritesPlainDecimal) {
+    struct Case {
+        int number;
+        std::string text;
+    };
+    const Case cases[] = {
+        {0, "0"},
+        {-42, "-42"},
+        {7, "7"},
+        {1000000, "1000000"},
+        {INT_MAX, "2147483647"},
+        {INT_MIN, "-2147483648"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(intToString(c.number), c.text);
+    }
+}
+
+TEST(Utility, RandomStartStaysBelowItsBound) {
+    struct Case {
+        const char* name;
+        int bound;
+        int highest;
+    };
+    const Case cases[] = {
+        {"one", 1, 0},
+        {"two", 2, 1},
+        {"screen width", 80, 79},
+        {"largest", INT_MAX, INT_MAX - 1},
+        // No values to choose from: 0 rather than a division by zero.
+        {"zero", 0, 0},
+        {"negative", -5, 0},
+        {"most negative", INT_MIN, 0},
+    };
+    srandom(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 1000; i++) {
+            const int drawn = randomStart(c.bound);
+            ASSERT_GE(drawn, 0);
+            ASSERT_LE(drawn, c.highest);
+        }
+    }
+}
+
+TEST(Utility, RandomStartDrawsOnceFromTheSeededGenerator) {
+    const int bounds[] = {1, 2, 3, 80, 24, 1000, INT_MAX};
+    srandom(2024);
+    std::vector<int> drawn;
+    for (int bound : bounds)
+        drawn.push_back(randomStart(bound));
+    srandom(2024);
+    for (size_t i = 0; i < drawn.size(); i++) {
+        SCOPED_TRACE(bounds[i]);
+        EXPECT_EQ(drawn[i], static_cast<int>(random() % bounds[i]));
+    }
+}
+
+TEST(Utility, TimeStringIsTheLocalTimeInOneSharedBuffer) {
+    // The local time as strftime gives it, for comparison.
+    const auto now = [] {
+        const std::time_t t = std::time(nullptr);
+        char text[16];
+        std::strftime(text, sizeof(text), "%H:%M:%S", std::localtime(&t));
+        return std::string(text);
+    };
+    const std::string before = now();
+    char* const p_first = ugetTimeString();
+    const std::string first = p_first;
+    const std::string after = now();
+    EXPECT_EQ(first.size(), 8u);
+    EXPECT_TRUE(first == before || first == after) << first;
+
+    std::strcpy(p_first, "garbage");
+    char* const p_second = ugetTimeString();
+    EXPECT_EQ(p_second, p_first);
+    EXPECT_EQ(std::string(p_first).size(), 8u);
+    EXPECT_NE(std::string(p_first), "garbage");
 }
