@@ -49,11 +49,7 @@ void Barrier::step() {
 }
 
 void Barrier::hit(EventCollision *p_collision_event) {
-    Object *p_zombie = nullptr;
-    if (p_collision_event->getObject1()->getType() == ZOMBIE_TYPE)
-        p_zombie = p_collision_event->getObject1();
-    else if (p_collision_event->getObject2()->getType() == ZOMBIE_TYPE)
-        p_zombie = p_collision_event->getObject2();
+    Object *const p_zombie = zombieIn(p_collision_event);
     if (p_zombie == nullptr)
         return;
     WorldManager::getInstance().markForDelete(p_zombie);

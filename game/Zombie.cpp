@@ -182,14 +182,20 @@ void Zombie::resetSprite() {
         setSprite(p_heading_sprite);
 }
 
+Object *zombieIn(EventCollision *p_collision_event) {
+    if (p_collision_event->getObject1()->getType() == ZOMBIE_TYPE)
+        return p_collision_event->getObject1();
+    if (p_collision_event->getObject2()->getType() == ZOMBIE_TYPE)
+        return p_collision_event->getObject2();
+    return nullptr;
+}
+
 bool destroyWithZombie(EventCollision *p_collision_event) {
-    Object *const p_o1 = p_collision_event->getObject1();
-    Object *const p_o2 = p_collision_event->getObject2();
-    if (p_o1->getType() != ZOMBIE_TYPE && p_o2->getType() != ZOMBIE_TYPE)
+    if (zombieIn(p_collision_event) == nullptr)
         return false;
     WorldManager &world = WorldManager::getInstance();
-    world.markForDelete(p_o1);
-    world.markForDelete(p_o2);
+    world.markForDelete(p_collision_event->getObject1());
+    world.markForDelete(p_collision_event->getObject2());
     new Zombie;
     new Zombie;
     return true;

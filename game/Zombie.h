@@ -36,6 +36,9 @@ private:
     Sprite *p_spriteRight;
 };
 
+// The zombie of a contact, the first object before the second, or null.
+Object *zombieIn(EventCollision *p_collision_event);
+
 // A shot's contact with a zombie: both go, and two newcomers take the zombie's place. Returns
 // whether the contact was with a zombie.
 bool destroyWithZombie(EventCollision *p_collision_event);
