@@ -6,46 +6,10 @@
 #include "engine/ViewObject.h"
 #include "game/Menu.h"
 
-namespace {
-
-struct SpriteFile {
-    const char *file;
-    const char *label;
-};
-
-// In load order; objects look these labels up when they are built.
-const SpriteFile CATALOGUE[] = {
-    {"title-screen-spr.txt", "titleScreen"},
-    {"gameover-spr.txt", "gameover"},
-    {"player-up-spr.txt", "playerUp"},
-    {"player-down-spr.txt", "playerDown"},
-    {"player-left-spr.txt", "playerLeft"},
-    {"player-right-spr.txt", "playerRight"},
-    {"bullet-up-spr.txt", "bulletUp"},
-    {"bullet-down-spr.txt", "bulletDown"},
-    {"bullet-right-spr.txt", "bulletRight"},
-    {"bullet-left-spr.txt", "bulletLeft"},
-    {"zombie-up-spr.txt", "zombieUp"},
-    {"zombie-down-spr.txt", "zombieDown"},
-    {"zombie-right-spr.txt", "zombieRight"},
-    {"zombie-left-spr.txt", "zombieLeft"},
-    {"sgun-up-spr.txt", "sgunUp"},
-    {"sgun-down-spr.txt", "sgunDown"},
-    {"sgun-right-spr.txt", "sgunRight"},
-    {"sgun-left-spr.txt", "sgunLeft"},
-    {"flamethrower-spr.txt", "flame"},
-    {"ammo-pickup-spr.txt", "bulletPickup"},
-    {"shotgun-pickup-spr.txt", "shotgunPickup"},
-    {"flamethrower-pickup-spr.txt", "flamethrowerPickup"},
-    {"barrier-spr.txt", "barrier"},
-};
-
-} // namespace
-
 void loadSprites() {
     ResourceManager &resources = ResourceManager::getInstance();
     // A file that fails is logged by the resource manager; the game runs on without it.
-    for (const SpriteFile &entry : CATALOGUE)
+    for (const SpriteFile &entry : SPRITE_CATALOGUE)
         resources.loadSprite(entry.file, entry.label);
 }
 

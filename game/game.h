@@ -1,5 +1,38 @@
 #pragma once
 
+// A sprite file of the game and the label it is stored under.
+struct SpriteFile {
+    const char *file;
+    const char *label;
+};
+
+// In load order; objects look these labels up when they are built.
+inline const SpriteFile SPRITE_CATALOGUE[] = {
+    {"title-screen-spr.txt", "titleScreen"},
+    {"gameover-spr.txt", "gameover"},
+    {"player-up-spr.txt", "playerUp"},
+    {"player-down-spr.txt", "playerDown"},
+    {"player-left-spr.txt", "playerLeft"},
+    {"player-right-spr.txt", "playerRight"},
+    {"bullet-up-spr.txt", "bulletUp"},
+    {"bullet-down-spr.txt", "bulletDown"},
+    {"bullet-right-spr.txt", "bulletRight"},
+    {"bullet-left-spr.txt", "bulletLeft"},
+    {"zombie-up-spr.txt", "zombieUp"},
+    {"zombie-down-spr.txt", "zombieDown"},
+    {"zombie-right-spr.txt", "zombieRight"},
+    {"zombie-left-spr.txt", "zombieLeft"},
+    {"sgun-up-spr.txt", "sgunUp"},
+    {"sgun-down-spr.txt", "sgunDown"},
+    {"sgun-right-spr.txt", "sgunRight"},
+    {"sgun-left-spr.txt", "sgunLeft"},
+    {"flamethrower-spr.txt", "flame"},
+    {"ammo-pickup-spr.txt", "bulletPickup"},
+    {"shotgun-pickup-spr.txt", "shotgunPickup"},
+    {"flamethrower-pickup-spr.txt", "flamethrowerPickup"},
+    {"barrier-spr.txt", "barrier"},
+};
+
 // Loads every picture of the game from the working directory under its label.
 void loadSprites();
 

@@ -11,6 +11,7 @@
 #include "engine/Sprite.h"
 #include "engine/ViewObject.h"
 #include "engine/WorldManager.h"
+#include "game/game.h"
 
 #include <gtest/gtest.h>
 
@@ -22,43 +23,11 @@
 // sleep, and questions about what the world holds.
 namespace gametest {
 
-struct SpriteFile {
-    const char *file;
-    const char *label;
-};
-
-// The catalogue as the game loads it, in order.
-inline const SpriteFile CATALOGUE[] = {
-    {"title-screen-spr.txt", "titleScreen"},
-    {"gameover-spr.txt", "gameover"},
-    {"player-up-spr.txt", "playerUp"},
-    {"player-down-spr.txt", "playerDown"},
-    {"player-left-spr.txt", "playerLeft"},
-    {"player-right-spr.txt", "playerRight"},
-    {"bullet-up-spr.txt", "bulletUp"},
-    {"bullet-down-spr.txt", "bulletDown"},
-    {"bullet-right-spr.txt", "bulletRight"},
-    {"bullet-left-spr.txt", "bulletLeft"},
-    {"zombie-up-spr.txt", "zombieUp"},
-    {"zombie-down-spr.txt", "zombieDown"},
-    {"zombie-right-spr.txt", "zombieRight"},
-    {"zombie-left-spr.txt", "zombieLeft"},
-    {"sgun-up-spr.txt", "sgunUp"},
-    {"sgun-down-spr.txt", "sgunDown"},
-    {"sgun-right-spr.txt", "sgunRight"},
-    {"sgun-left-spr.txt", "sgunLeft"},
-    {"flamethrower-spr.txt", "flame"},
-    {"ammo-pickup-spr.txt", "bulletPickup"},
-    {"shotgun-pickup-spr.txt", "shotgunPickup"},
-    {"flamethrower-pickup-spr.txt", "flamethrowerPickup"},
-    {"barrier-spr.txt", "barrier"},
-};
-
 // Starts the managers and loads the real sprites from the data folder (the working folder
 // is the test's own, where the log goes).
 inline void startWithSprites() {
     GameManager::getInstance();
-    for (const SpriteFile &entry : CATALOGUE)
+    for (const SpriteFile &entry : SPRITE_CATALOGUE)
         ASSERT_EQ(ResourceManager::getInstance().loadSprite(
                       std::string(KESTRIN_DATA_DIR) + "/" + entry.file, entry.label),
                   0)

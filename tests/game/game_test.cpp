@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace gametest;
 
@@ -29,8 +30,16 @@ TEST(Game, LoadSpritesLoadsTheWholeCatalogue) {
     GameManager::getInstance();
     loadSprites();
     EXPECT_EQ(headless::logText().find("Error"), std::string::npos) << headless::logText();
-    EXPECT_EQ(std::size(CATALOGUE), 23u);
-    for (const SpriteFile &entry : CATALOGUE) {
+    const std::vector<std::string> labels = {
+        "titleScreen", "gameover",      "playerUp",     "playerDown",         "playerLeft",
+        "playerRight", "bulletUp",      "bulletDown",   "bulletRight",        "bulletLeft",
+        "zombieUp",    "zombieDown",    "zombieRight",  "zombieLeft",         "sgunUp",
+        "sgunDown",    "sgunRight",     "sgunLeft",     "flame",              "bulletPickup",
+        "shotgunPickup", "flamethrowerPickup", "barrier"};
+    ASSERT_EQ(std::size(SPRITE_CATALOGUE), labels.size());
+    for (size_t i = 0; i < labels.size(); i++)
+        EXPECT_EQ(SPRITE_CATALOGUE[i].label, labels[i]) << "place " << i;
+    for (const SpriteFile &entry : SPRITE_CATALOGUE) {
         SCOPED_TRACE(entry.label);
         const Sprite *p_sprite = ResourceManager::getInstance().getSprite(entry.label);
         ASSERT_NE(p_sprite, nullptr);
@@ -44,7 +53,7 @@ TEST(Game, LoadSpritesGoesOnWithoutABarrierFile) {
     loadSprites();
     EXPECT_EQ(occurrences(headless::logText(), "ResourceManager::loadSprite() Error opening file"),
               1);
-    for (const SpriteFile &entry : CATALOGUE) {
+    for (const SpriteFile &entry : SPRITE_CATALOGUE) {
         SCOPED_TRACE(entry.label);
         const bool present = ResourceManager::getInstance().getSprite(entry.label) != nullptr;
         EXPECT_EQ(present, std::string(entry.label) != "barrier");
