@@ -2,6 +2,7 @@
 #include "engine/GraphicsManager.h"
 #include "engine/InputManager.h"
 #include "support/HeadlessTerminal.h"
+#include "support/Inspect.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,9 @@
 #ifdef KESTRIN_LEAK_CHECK
 #include <sanitizer/lsan_interface.h>
 #endif
+
+using inspect::inWorld;
+using inspect::logLines;
 
 namespace {
 
@@ -79,15 +83,6 @@ void expectScreen(const Screen& actual, const Screen& want) {
                 ADD_FAILURE() << "cell (" << x << ", " << y << "): " << actual[y][x] << ", want "
                               << want[y][x];
     EXPECT_EQ(reported, 0) << "cells that differ";
-}
-
-std::vector<std::string> logLines() {
-    std::istringstream in(headless::logText());
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line.substr(line.find(' ') + 1));
-    return lines;
 }
 
 bool logged(const std::string& message) {

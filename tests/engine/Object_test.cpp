@@ -10,11 +10,15 @@
 #include "engine/Sprite.h"
 #include "engine/WorldManager.h"
 #include "support/HeadlessTerminal.h"
+#include "support/Inspect.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+using inspect::inWorld;
+using inspect::logLines;
 
 namespace {
 
@@ -28,24 +32,6 @@ struct Listener : Object {
         return 1;
     }
 };
-
-bool inWorld(const Object* p_o) {
-    const ObjectList all = WorldManager::getInstance().getAllObjects();
-    for (ObjectListIterator li = all.createIterator(); !li.isDone(); li.next())
-        if (li.currentObject() == p_o)
-            return true;
-    return false;
-}
-
-// How often a whole log line with this message was written.
-int logLines(const std::string& message) {
-    const std::string log = headless::logText();
-    const std::string line = " " + message + "\n";
-    int n = 0;
-    for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-        n++;
-    return n;
-}
 
 // A one-cell sprite whose frames are the given characters, in order.
 void fill(Sprite& s, const std::string& frames) {

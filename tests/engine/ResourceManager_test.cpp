@@ -1,6 +1,7 @@
 #include "engine/ResourceManager.h"
 #include "engine/Sprite.h"
 #include "support/HeadlessTerminal.h"
+#include "support/Inspect.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+using inspect::inWorld;
+using inspect::logLines;
 
 namespace {
 
@@ -34,16 +38,6 @@ std::string exampleWith(size_t index, const std::string& line) {
 void writeFile(const std::string& name, const std::string& text) {
     std::ofstream out(name, std::ios::binary);
     out << text;
-}
-
-// The log's lines without their time stamps.
-std::vector<std::string> logLines() {
-    std::istringstream in(headless::logText());
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line.substr(line.find(' ') + 1));
-    return lines;
 }
 
 std::vector<std::string> logLinesSince(size_t first) {

@@ -6,6 +6,7 @@
 #include "engine/ResourceManager.h"
 #include "engine/Sprite.h"
 #include "support/HeadlessTerminal.h"
+#include "support/Inspect.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+using inspect::inWorld;
+using inspect::logLines;
 
 namespace {
 
@@ -98,15 +102,6 @@ const std::vector<Position> PLACES = {
     Position(INT_MIN, 0),
     Position(0, INT_MAX),
 };
-
-std::vector<std::string> logLines() {
-    std::istringstream in(headless::logText());
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line.substr(line.find(' ') + 1));
-    return lines;
-}
 
 // Drawn from the top-left corner into a blank buffer, each byte takes one cell of the frame's
 // rectangle, printable ones as themselves, and nothing lands outside it.

@@ -5,12 +5,16 @@
 #include "engine/ViewObject.h"
 #include "engine/WorldManager.h"
 #include "support/HeadlessTerminal.h"
+#include "support/Inspect.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+using inspect::inWorld;
+using inspect::logLines;
 
 namespace {
 
@@ -34,15 +38,6 @@ struct Letter : Object {
         Object::draw();
     }
 };
-
-int logLines(const std::string& message) {
-    const std::string log = headless::logText();
-    const std::string line = " " + message + "\n";
-    int n = 0;
-    for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-        n++;
-    return n;
-}
 
 class WorldManagerDrawing : public ::testing::Test {
 protected:

@@ -7,11 +7,15 @@
 #include "engine/Sprite.h"
 #include "engine/WorldManager.h"
 #include "support/HeadlessTerminal.h"
+#include "support/Inspect.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+using inspect::inWorld;
+using inspect::logLines;
 
 namespace {
 
@@ -48,23 +52,6 @@ struct Probe : Object {
         return 1;
     }
 };
-
-bool inWorld(const Object* p_o) {
-    const ObjectList all = WorldManager::getInstance().getAllObjects();
-    for (ObjectListIterator li = all.createIterator(); !li.isDone(); li.next())
-        if (li.currentObject() == p_o)
-            return true;
-    return false;
-}
-
-int logLines(const std::string& message) {
-    const std::string log = headless::logText();
-    const std::string line = " " + message + "\n";
-    int n = 0;
-    for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-        n++;
-    return n;
-}
 
 const char REMOVE_FAILED[] =
     "WorldManager::removeObject(Object *p_o) failed to remove object from list 'deletions'";

@@ -12,6 +12,7 @@
 #include "engine/ViewObject.h"
 #include "engine/WorldManager.h"
 #include "game/game.h"
+#include "support/Inspect.h"
 
 #include <gtest/gtest.h>
 
@@ -78,13 +79,7 @@ inline Object *lastOfType(const std::string &type) {
     return found.empty() ? nullptr : found.back();
 }
 
-inline bool inWorld(const Object *p_o) {
-    const ObjectList all = WorldManager::getInstance().getAllObjects();
-    for (ObjectListIterator li = all.createIterator(); !li.isDone(); li.next())
-        if (li.currentObject() == p_o)
-            return true;
-    return false;
-}
+using inspect::inWorld;
 
 // The on-screen counter with this label, or null.
 inline ViewObject *counter(const std::string &label) {
