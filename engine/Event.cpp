@@ -7,5 +7,3 @@ Event::Event() : eventType(UNDEFINED_EVENT) {}
 Event::~Event() {}
 
 void Event::setType(std::string new_type) { eventType = std::move(new_type); }
-
-std::string Event::getType() const { return eventType; }

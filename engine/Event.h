@@ -11,7 +11,8 @@ public:
     virtual ~Event();
 
     void setType(std::string new_type);
-    std::string getType() const;
+    // Handlers compare the type of every event they receive; a reference spares them a copy.
+    const std::string& getType() const { return eventType; }
 
 private:
     std::string eventType;

@@ -29,23 +29,23 @@ Manager& managerFor(const std::string& event_type) {
 
 } // namespace
 
-Object::Object() : type("Object"), eventCount(0) {
+// Every field has its value before the object enters the world, whose index reads its box and
+// solidness on entry.
+Object::Object()
+    : type("Object"), eventCount(0), altitude(0), xVelocity(0.0f), xVelocityCountdown(1.0f),
+      yVelocity(0.0f), yVelocityCountdown(1.0f), solidness(BLOCKING), p_sprite(nullptr),
+      centered(false), spriteIndex(0), spriteSlowdown(1), spriteSlowdownCount(0),
+      indexEntry(NOT_INDEXED) {
     WorldManager::getInstance().insertObject(this);
-    altitude = 0;
-    xVelocity = 0.0f;
-    xVelocityCountdown = 1.0f;
-    yVelocity = 0.0f;
-    yVelocityCountdown = 1.0f;
-    solidness = BLOCKING;
-    p_sprite = nullptr;
-    centered = false;
-    spriteIndex = 0;
-    spriteSlowdown = 1;
-    spriteSlowdownCount = 0;
 }
 
 Object::~Object() {
-    WorldManager::getInstance().removeObject(this);
+    WorldManager& world = WorldManager::getInstance();
+    world.removeObject(this);
+    // An object listed twice leaves its pointer in the list; the index keeps those places
+    // dormant, never answered, until another object is built at this address.
+    if (indexEntry != NOT_INDEXED)
+        world.forgetObject(this);
     // Withdrawn from the back, so each withdrawal finds its name without shifting the others.
     while (eventCount > 0)
         if (unregisterInterest(eventName[eventCount - 1]) == -1)
@@ -94,15 +94,19 @@ void Object::setSprite(Sprite* p_new_sprite) { setSprite(p_new_sprite, true); }
 void Object::setSprite(Sprite* p_new_sprite, bool set_box) {
     p_sprite = p_new_sprite;
     if (set_box)
-        box = Box(position, p_sprite->getWidth(), p_sprite->getHeight());
+        setBox(Box(position, p_sprite->getWidth(), p_sprite->getHeight()));
 }
 
 int Object::setSolidness(Solidness new_solid) {
     if (new_solid != BLOCKING && new_solid != PASSABLE && new_solid != INTANGIBLE)
         return -1;
     solidness = new_solid;
+    if (indexEntry != NOT_INDEXED)
+        reindex();
     return 0;
 }
+
+void Object::reindex() { WorldManager::getInstance().reindexObject(this); }
 
 int Object::velocityStep(float velocity, float& countdown) {
     countdown -= std::fabs(velocity);
@@ -119,7 +123,8 @@ void Object::draw() {
         LogManager::getInstance().writeLog("Object::draw() p_sprite == null");
         return;
     }
-    GraphicsManager::getInstance().drawFrame(position, p_sprite->getFrame(index), centered,
+    // The sprite's own frame, not a copy: a large frame's copy would allocate on every draw.
+    GraphicsManager::getInstance().drawFrame(position, p_sprite->frameAt(index), centered,
                                              p_sprite->getColor());
     if (spriteSlowdown == 0)
         return;

@@ -29,14 +29,22 @@ public:
     Object& operator=(const Object&) = delete;
 
     void setType(std::string new_type);
-    std::string getType() const { return type; }
+    // Handlers compare types on every contact; a reference spares them a copy.
+    const std::string& getType() const { return type; }
 
+    // The world's index follows every change of box or solidness of an object in the world.
     void setPosition(Position new_pos) {
         position = new_pos;
         box.setCorner(new_pos);
+        if (indexEntry != NOT_INDEXED)
+            reindex();
     }
     Position getPosition() const { return position; }
-    void setBox(Box new_box) { box = new_box; }
+    void setBox(Box new_box) {
+        box = new_box;
+        if (indexEntry != NOT_INDEXED)
+            reindex();
+    }
     Box getBox() const { return box; }
 
     int registerInterest(std::string event_type);
@@ -67,15 +75,23 @@ public:
     }
     float getYVelocity() const { return yVelocity; }
     // The world update asks both of every object each pass; most are still, so that case is inline.
-    int getXVelocityStep() { return xVelocity == 0 ? 0 : velocityStep(xVelocity, xVelocityCountdown); }
-    int getYVelocityStep() { return yVelocity == 0 ? 0 : velocityStep(yVelocity, yVelocityCountdown); }
+    int getXVelocityStep() {
+        return xVelocity == 0 ? 0 : velocityStep(xVelocity, xVelocityCountdown);
+    }
+    int getYVelocityStep() {
+        return yVelocity == 0 ? 0 : velocityStep(yVelocity, yVelocityCountdown);
+    }
 
     int setSolidness(Solidness new_solid);
     Solidness getSolidness() const { return solidness; }
     bool isSolid() const { return solidness == BLOCKING || solidness == PASSABLE; }
 
 private:
+    friend class SpatialGrid;
+    static constexpr int NOT_INDEXED = -1;
+
     static int velocityStep(float velocity, float& countdown);
+    void reindex();
 
     std::string type;
     Position position;
@@ -93,4 +109,6 @@ private:
     int spriteSlowdown;
     int spriteSlowdownCount;
     Box box;
+    // The world index's entry of this object's first occurrence in the world's list.
+    int indexEntry;
 };

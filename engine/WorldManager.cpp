@@ -26,11 +26,16 @@ int WorldManager::startUp() {
 bool WorldManager::isValid(std::string event_type) const { return event_type != STEP_EVENT; }
 
 int WorldManager::insertObject(Object* p_o) {
+    // An object built where a destroyed one still listed lay inherits that one's places.
+    if (p_o != nullptr)
+        index.revive(p_o);
     if (updates.insert(p_o) == -1) {
         LogManager::getInstance().writeLog(
             "WorldManager::insertObject(Object *p_o) failed to add object to list 'updates'");
         return -1;
     }
+    if (p_o != nullptr)
+        index.add(p_o);
     return 0;
 }
 
@@ -41,6 +46,8 @@ int WorldManager::removeObject(Object* p_o) {
             "'deletions'");
         return -1;
     }
+    if (p_o != nullptr)
+        index.removeFirst(p_o);
     return 0;
 }
 
@@ -64,6 +71,9 @@ void WorldManager::update() {
 
     for (ObjectListIterator li = updates.createIterator(); !li.isDone(); li.next()) {
         Object* const p_o = li.currentObject();
+        // Nothing stops a null pointer from being inserted; there is nothing to move.
+        if (p_o == nullptr)
+            continue;
         const int dx = p_o->getXVelocityStep();
         const int dy = p_o->getYVelocityStep();
         if (dx != 0 || dy != 0) {
@@ -73,18 +83,17 @@ void WorldManager::update() {
     }
 }
 
+// The index answers as a walk of updates would: the same objects in the same order.
 ObjectList WorldManager::isCollision(Object* p_o) const {
     ObjectList collisions;
-    const Box box = p_o->getBox();
-    for (ObjectListIterator li = updates.createIterator(); !li.isDone(); li.next()) {
-        Object* const p_other = li.currentObject();
-        if (p_other != p_o && p_other->isSolid() && boxIntersectBox(p_other->getBox(), box))
-            collisions.insert(p_other);
-    }
+    if (p_o != nullptr)
+        index.query(p_o, p_o->getBox(), collisions);
     return collisions;
 }
 
 int WorldManager::moveObject(Object* p_o, Position where) {
+    if (p_o == nullptr)
+        return -1;
     if (p_o->isSolid()) {
         bool allowed = true;
         const ObjectList collisions = isCollision(p_o);
@@ -121,12 +130,18 @@ void WorldManager::draw() {
     for (int altitude = 0; altitude <= MAX_ALTITUDE; altitude++) {
         for (ObjectListIterator li = snapshot.createIterator(); !li.isDone(); li.next()) {
             Object* const p_o = li.currentObject();
-            if (p_o->getAltitude() != altitude)
+            if (p_o == nullptr || p_o->getAltitude() != altitude)
                 continue;
             if (boxIntersectBox(p_o->getBox(), boundary) || dynamic_cast<ViewObject*>(p_o))
                 p_o->draw();
         }
     }
+}
+
+void WorldManager::setBoundary(Box new_boundary) {
+    boundary = new_boundary;
+    // The buckets cover the world, where the objects are.
+    index.setRegion(new_boundary);
 }
 
 void WorldManager::setViewPosition(Position view_pos) {

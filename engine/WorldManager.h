@@ -4,6 +4,7 @@
 #include "Manager.h"
 #include "ObjectList.h"
 #include "Position.h"
+#include "SpatialGrid.h"
 
 #include <string>
 
@@ -28,7 +29,7 @@ public:
     ObjectList isCollision(Object* p_o) const;
     int moveObject(Object* p_o, Position where);
     Box getBoundary() const { return boundary; }
-    void setBoundary(Box new_boundary) { boundary = new_boundary; }
+    void setBoundary(Box new_boundary);
 
     void draw();
     Box getView() const { return view; }
@@ -37,11 +38,19 @@ public:
     int setViewFollowing(Object* p_new_view_following);
 
 private:
+    friend class Object;
+
     WorldManager();
+
+    // An object in the world changed its box or solidness, or is gone while still listed.
+    void reindexObject(Object* p_o) { index.refresh(p_o); }
+    void forgetObject(Object* p_o) { index.forget(p_o); }
 
     ObjectList updates;
     ObjectList deletions;
     Box boundary;
     Box view;
     Object* p_viewFollowing;
+    // The solid objects of updates by place, for the collision queries.
+    SpatialGrid index;
 };

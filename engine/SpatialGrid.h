@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Box.h"
+
+#include <cstdint>
+#include <vector>
+
+class Object;
+class ObjectList;
+
+// The world's index of its solid objects by place: a collision query looks only at the objects
+// in the buckets its box covers, yet answers exactly as a walk of the world's whole list would,
+// in that list's order. Every occurrence of an object in the list has an entry; entries are
+// kept in list order, so an entry's number orders the answer.
+class SpatialGrid {
+public:
+    SpatialGrid();
+
+    SpatialGrid(const SpatialGrid&) = delete;
+    SpatialGrid& operator=(const SpatialGrid&) = delete;
+
+    // Lays the buckets over the part of the world where objects live; objects outside it fall
+    // into the edge buckets, so any region answers correctly.
+    void setRegion(Box region);
+
+    // A new occurrence of the object at the end of the world's list.
+    void add(Object* p_o);
+    // The first occurrence of a pointer leaves the world's list.
+    void removeFirst(Object* p_o);
+    // The object is gone while occurrences of it are still listed: they lie dormant, never
+    // answered, until an object is built at the same address, which they then stand for.
+    void forget(Object* p_o);
+    // A new object at p_o takes over the occurrences left there by a destroyed one.
+    void revive(Object* p_o);
+    // The object's box or solidness has changed.
+    void refresh(Object* p_o);
+
+    // Appends to result every listed solid object other than p_self whose box meets box
+    // (boxIntersectBox), in the order of the world's list.
+    void query(const Object* p_self, Box box, ObjectList& result) const;
+
+private:
+    // Where an entry sits: in no bucket (left, or not solid), in the overflow list that every
+    // query reads, or in the buckets its box covers.
+    enum Placement : std::uint8_t { PARKED, IN_OVERFLOW, IN_BUCKETS };
+
+    struct Range {
+        int col0;
+        int row0;
+        int col1;
+        int row1;
+        long long span() const {
+            return static_cast<long long>(col1 - col0 + 1) * (row1 - row0 + 1);
+        }
+    };
+
+    struct Entry {
+        Object* p_o; // null once the occurrence has left
+        Box box;     // the object's box, kept current by refresh
+        int next;    // the entry of the object's next occurrence, or -1
+        Range range; // the buckets it is in, when placed IN_BUCKETS
+        Placement placement;
+        bool solid;
+        bool dormant; // p_o points at no object; the list still holds it
+    };
+
+    Range rangeOf(Box box) const;
+    int column(long long x) const;
+    int row(long long y) const;
+    void place(int e);
+    void unplace(int e);
+    void compact();
+    void rebuild();
+
+    long long originX;
+    long long originY;
+    long long cellWidth;
+    long long cellHeight;
+    int columns;
+    int rows;
+    std::vector<std::vector<int>> buckets;
+    std::vector<int> overflow;
+    std::vector<Entry> entries;
+    int deadCount;
+    std::vector<int> dormant;
+    // Bit e is set while a query has found entry e; every query leaves it clear again.
+    mutable std::vector<std::uint64_t> found;
+    std::vector<int> renumbered;
+};
