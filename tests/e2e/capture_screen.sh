@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Not a test: writes a real 80x24 screen of play, after a few moves and shots, to the file
-# given (README-screen.txt beside this script by default), for the README.
+# given (standard output by default), for the README.
 source "$(dirname "$0")/lib.sh"
 
-out=${1:-$(dirname "$(realpath "$0")")/README-screen.txt}
+out=${1:-/dev/stdout}
 
 attempt() {
     new_run
