@@ -6,8 +6,9 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
+SOAK_SECONDS ?= 600
 
-.PHONY: all configure test play asan asan-test bench fuzz install uninstall format clean
+.PHONY: all configure test play asan asan-test bench fuzz soak valgrind install uninstall format clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -37,6 +38,15 @@ fuzz:
 	@test -f $(FUZZ_BUILD)/CMakeCache.txt || CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIN_TESTS=OFF -DKESTRIN_FUZZ=ON $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	fuzz/run $(FUZZ_BUILD)/fuzz/sprite_fuzzer $(FUZZ_SECONDS)
+
+# Games back to back in tmux under the sanitizers, each to its own end.
+soak: asan
+	tests/soak/soak.sh $(ASAN_BUILD)/kestrin data $(SOAK_SECONDS)
+
+# Every engine and game test, then a short game in tmux, under memcheck.
+valgrind: all
+	tests/valgrind/memcheck.sh -j $(JOBS) $(BUILD)/tests/engine_tests $(BUILD)/tests/game_tests
+	tests/valgrind/game.sh $(BUILD)/kestrin data
 
 # DESTDIR (from the environment or the command line) stages the files for a package.
 install: all
