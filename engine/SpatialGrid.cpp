@@ -2,32 +2,31 @@
 
 #include "Object.h"
 #include "ObjectList.h"
-#include "Utility.h"
 
 #include <algorithm>
 #include <cstddef>
 
 namespace {
 
-// A bucket a little larger than the game's 3 by 3 sprites: a query of one such box reads
-// about four buckets.
-const long long CELL_WIDTH = 4;
-const long long CELL_HEIGHT = 4;
+// Buckets of 4 by 4 cells, a little larger than the game's 3 by 3 sprites: a query of one such
+// box reads two to four buckets. Bucket sides are powers of two, so placing is shifting.
+const int CELL_SHIFT = 2;
 // However large the region, the buckets stay few enough to lay out at once.
 const long long MAX_BUCKETS_PER_AXIS = 256;
 // A box across more buckets than this is kept in the overflow list rather than in each of them.
 const long long MAX_SPAN = 64;
 // Left entries are swept out once they outnumber the live ones and this many.
 const int COMPACT_AT = 64;
+// Up to this many found entries are put in order by sorting; more, through a bit per entry.
+const size_t SORT_AT_MOST = 48;
 
-long long floorDiv(long long a, long long b) {
-    const long long q = a / b;
-    return (a % b != 0 && a < 0) ? q - 1 : q;
+// The smallest shift whose buckets cover extent cells in at most MAX_BUCKETS_PER_AXIS.
+int shiftFor(long long extent) {
+    int shift = CELL_SHIFT;
+    while ((extent >> shift) >= MAX_BUCKETS_PER_AXIS)
+        shift++;
+    return shift;
 }
-
-// boxIntersectBox counts the corner cell of a box with no extent as inside it (one side of
-// its test), so for indexing every box reaches at least its corner cell.
-long long lastCell(long long first, int extent) { return first + std::max(extent, 1) - 1; }
 
 void removeValue(std::vector<int>& values, int value) {
     const std::vector<int>::iterator at = std::find(values.begin(), values.end(), value);
@@ -40,7 +39,7 @@ void removeValue(std::vector<int>& values, int value) {
 } // namespace
 
 SpatialGrid::SpatialGrid()
-    : originX(0), originY(0), cellWidth(CELL_WIDTH), cellHeight(CELL_HEIGHT), columns(1), rows(1),
+    : originX(0), originY(0), columnShift(CELL_SHIFT), rowShift(CELL_SHIFT), columns(1), rows(1),
       buckets(1), deadCount(0) {}
 
 void SpatialGrid::setRegion(Box region) {
@@ -48,29 +47,41 @@ void SpatialGrid::setRegion(Box region) {
     const long long height = std::max(region.getVertical(), 1);
     originX = region.getCorner().getX();
     originY = region.getCorner().getY();
-    cellWidth = std::max(CELL_WIDTH, (width + MAX_BUCKETS_PER_AXIS - 1) / MAX_BUCKETS_PER_AXIS);
-    cellHeight = std::max(CELL_HEIGHT, (height + MAX_BUCKETS_PER_AXIS - 1) / MAX_BUCKETS_PER_AXIS);
-    columns = static_cast<int>((width + cellWidth - 1) / cellWidth);
-    rows = static_cast<int>((height + cellHeight - 1) / cellHeight);
+    columnShift = shiftFor(width);
+    rowShift = shiftFor(height);
+    columns = static_cast<int>(((width - 1) >> columnShift) + 1);
+    rows = static_cast<int>(((height - 1) >> rowShift) + 1);
     buckets.resize(static_cast<size_t>(columns) * static_cast<size_t>(rows));
     rebuild();
 }
 
+SpatialGrid::Edges SpatialGrid::edgesOf(Box box) {
+    const long long left = box.getCorner().getX();
+    const long long top = box.getCorner().getY();
+    return Edges{left, left + box.getHorizontal() - 1, top, top + box.getVertical() - 1};
+}
+
+// Places outside the region fall into its edge buckets, so the grid answers for any box.
 int SpatialGrid::column(long long x) const {
     return static_cast<int>(
-        std::clamp(floorDiv(x - originX, cellWidth), 0LL, static_cast<long long>(columns - 1)));
+        std::clamp((x - originX) >> columnShift, 0LL, static_cast<long long>(columns - 1)));
 }
 
 int SpatialGrid::row(long long y) const {
     return static_cast<int>(
-        std::clamp(floorDiv(y - originY, cellHeight), 0LL, static_cast<long long>(rows - 1)));
+        std::clamp((y - originY) >> rowShift, 0LL, static_cast<long long>(rows - 1)));
 }
 
-SpatialGrid::Range SpatialGrid::rangeOf(Box box) const {
-    const long long left = box.getCorner().getX();
-    const long long top = box.getCorner().getY();
-    return Range{column(left), row(top), column(lastCell(left, box.getHorizontal())),
-                 row(lastCell(top, box.getVertical()))};
+// boxIntersectBox counts the corner cell of a box with no extent as inside it (on one side of
+// its test), so for indexing every box reaches at least its corner cell.
+SpatialGrid::Range SpatialGrid::rangeOf(const Edges& box) const {
+    return Range{column(box.left), row(box.top), column(std::max(box.left, box.right)),
+                 row(std::max(box.top, box.bottom))};
+}
+
+void SpatialGrid::take(int e, Object* p_o) {
+    entries[static_cast<size_t>(e)].solid = p_o->isSolid();
+    hot[static_cast<size_t>(e)].edges = edgesOf(p_o->getBox());
 }
 
 void SpatialGrid::place(int e) {
@@ -78,7 +89,10 @@ void SpatialGrid::place(int e) {
     entry.placement = PARKED;
     if (entry.p_o == nullptr || entry.dormant || !entry.solid)
         return;
-    entry.range = rangeOf(entry.box);
+    Hot& hot_part = hot[static_cast<size_t>(e)];
+    entry.range = rangeOf(hot_part.edges);
+    hot_part.col0 = entry.range.col0;
+    hot_part.row0 = entry.range.row0;
     if (entry.range.span() > MAX_SPAN) {
         entry.placement = IN_OVERFLOW;
         overflow.push_back(e);
@@ -112,10 +126,9 @@ void SpatialGrid::rebuild() {
 
 void SpatialGrid::add(Object* p_o) {
     const int e = static_cast<int>(entries.size());
-    entries.push_back(
-        Entry{p_o, p_o->getBox(), -1, Range{0, 0, 0, 0}, PARKED, p_o->isSolid(), false});
-    if (found.size() * 64 < entries.size())
-        found.resize(entries.capacity() / 64 + 1, 0);
+    entries.push_back(Entry{p_o, -1, Range{0, 0, 0, 0}, PARKED, false, false});
+    hot.push_back(Hot{Edges{0, 0, 0, 0}, 0, 0});
+    take(e, p_o);
     // The world's list only appends, so a new occurrence is the object's last.
     if (p_o->indexEntry == Object::NOT_INDEXED) {
         p_o->indexEntry = e;
@@ -179,8 +192,7 @@ void SpatialGrid::revive(Object* p_o) {
         }
         dormant.erase(dormant.begin() + static_cast<std::ptrdiff_t>(i));
         entry.dormant = false;
-        entry.box = p_o->getBox();
-        entry.solid = p_o->isSolid();
+        take(e, p_o);
         if (last == -1)
             p_o->indexEntry = e;
         else
@@ -191,22 +203,17 @@ void SpatialGrid::revive(Object* p_o) {
 }
 
 void SpatialGrid::refresh(Object* p_o) {
-    const Box box = p_o->getBox();
+    const Edges box = edgesOf(p_o->getBox());
     const bool solid = p_o->isSolid();
     for (int e = p_o->indexEntry; e != -1; e = entries[static_cast<size_t>(e)].next) {
         Entry& entry = entries[static_cast<size_t>(e)];
-        const Placement was = entry.placement;
-        const Range old_range = entry.range;
-        entry.box = box;
+        hot[static_cast<size_t>(e)].edges = box;
         entry.solid = solid;
-        if (was == IN_BUCKETS && solid) {
-            const Range range = rangeOf(box);
-            if (range.col0 == old_range.col0 && range.row0 == old_range.row0 &&
-                range.col1 == old_range.col1 && range.row1 == old_range.row1)
-                continue;
-        } else if (was == PARKED && !solid) {
+        // Most moves stay within the buckets the object was in.
+        if (entry.placement == IN_BUCKETS && solid && rangeOf(box) == entry.range)
             continue;
-        }
+        if (entry.placement == PARKED && !solid)
+            continue;
         unplace(e);
         place(e);
     }
@@ -228,52 +235,102 @@ void SpatialGrid::compact() {
             moved.next = renumbered[static_cast<size_t>(moved.next)];
         if (!moved.dormant && moved.p_o->indexEntry == static_cast<int>(e))
             moved.p_o->indexEntry = renumbered[e];
-        entries[static_cast<size_t>(renumbered[e])] = moved;
+        const size_t to = static_cast<size_t>(renumbered[e]);
+        entries[to] = moved;
+        hot[to] = hot[e];
     }
     entries.resize(static_cast<size_t>(live));
+    hot.resize(static_cast<size_t>(live));
     for (int& e : dormant)
         e = renumbered[static_cast<size_t>(e)];
     deadCount = 0;
     rebuild();
 }
 
-void SpatialGrid::query(const Object* p_self, Box box, ObjectList& result) const {
-    const Range range = rangeOf(box);
-    // A box over most of the grid is answered by reading the entries in order instead.
-    if (range.span() * 2 > static_cast<long long>(columns) * rows) {
-        for (const Entry& entry : entries)
-            if (entry.placement != PARKED && entry.p_o != p_self && boxIntersectBox(entry.box, box))
-                result.insert(entry.p_o);
+// Appends to hits every candidate of bucket (col, row) whose box meets the query's, as
+// boxIntersectBox decides, unless an earlier bucket of the query holds it too: it is counted
+// in the first bucket that it and the query share. No branch depends on the outcome, which is a
+// toss-up in the crowded buckets of a horde. The overflow list comes as bucket (-1, -1).
+void SpatialGrid::gather(const std::vector<int>& candidates, const Edges& box, int col, int row,
+                         size_t& count) const {
+    if (hits.size() < count + candidates.size())
+        hits.resize(std::max(hits.size() * 2, count + candidates.size()));
+    int* const p_hits = hits.data();
+    const Hot* const p_hot = hot.data();
+    const int first_col = col < 0 ? -1 : column(box.left);
+    const int first_row = row < 0 ? -1 : this->row(box.top);
+    const auto within = [](long long value, long long low, long long high) {
+        return static_cast<int>(low <= value) & static_cast<int>(value <= high);
+    };
+    for (const int e : candidates) {
+        const Hot& other = p_hot[e];
+        const Edges& edges_of = other.edges;
+        const int x = within(edges_of.left, box.left, box.right) |
+                      within(box.left, edges_of.left, edges_of.right);
+        const int y = within(edges_of.top, box.top, box.bottom) |
+                      within(box.top, edges_of.top, edges_of.bottom);
+        const int first =
+            static_cast<int>(col < 0) | (static_cast<int>(std::max(first_col, other.col0) == col) &
+                                         static_cast<int>(std::max(first_row, other.row0) == row));
+        p_hits[count] = e;
+        count += static_cast<size_t>(x & y & first);
+    }
+}
+
+// The found entries in entry order, that is the world's, but for the asking object's own.
+void SpatialGrid::answer(const Object* p_self, size_t count, ObjectList& result) const {
+    int* const p_hits = hits.data();
+    if (count <= SORT_AT_MOST) {
+        std::sort(p_hits, p_hits + count);
+        for (size_t i = 0; i < count; i++) {
+            Object* const p_o = entries[static_cast<size_t>(p_hits[i])].p_o;
+            if (p_o != p_self)
+                result.insert(p_o);
+        }
         return;
     }
-
+    if (found.size() * 64 < entries.size())
+        found.resize(entries.size() / 64 + 1, 0);
     size_t low = found.size();
     size_t high = 0;
-    const auto consider = [&](int e) {
-        const Entry& entry = entries[static_cast<size_t>(e)];
-        if (entry.p_o == p_self || !boxIntersectBox(entry.box, box))
-            return;
-        const size_t word = static_cast<size_t>(e) / 64;
-        found[word] |= std::uint64_t{1} << (static_cast<unsigned>(e) % 64);
-        low = std::min(low, word);
-        high = std::max(high, word);
-    };
-    for (int r = range.row0; r <= range.row1; r++)
-        for (int c = range.col0; c <= range.col1; c++)
-            for (const int e : buckets[static_cast<size_t>(r * columns + c)])
-                consider(e);
-    for (const int e : overflow)
-        consider(e);
-
-    // Reading the found bits from the lowest up gives the entries in the world's order, each
-    // once however many buckets held it.
-    for (size_t word = low; word <= high && word < found.size(); word++) {
+    for (size_t i = 0; i < count; i++) {
+        const size_t e = static_cast<size_t>(p_hits[i]);
+        found[e / 64] |= std::uint64_t{1} << (e % 64);
+        low = std::min(low, e / 64);
+        high = std::max(high, e / 64);
+    }
+    for (size_t word = low; word <= high; word++) {
         std::uint64_t bits = found[word];
         found[word] = 0;
         while (bits != 0) {
-            const int bit = __builtin_ctzll(bits);
-            result.insert(entries[word * 64 + static_cast<size_t>(bit)].p_o);
+            const size_t e = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+            if (entries[e].p_o != p_self)
+                result.insert(entries[e].p_o);
             bits &= bits - 1;
         }
     }
+}
+
+void SpatialGrid::query(const Object* p_self, Box box, ObjectList& result) const {
+    const Edges edges_of_box = edgesOf(box);
+    const Range range = rangeOf(edges_of_box);
+    // A box over most of the grid is answered by reading the entries in order instead.
+    if (range.span() * 2 > static_cast<long long>(columns) * rows) {
+        for (size_t e = 0; e < entries.size(); e++) {
+            const Edges& other = hot[e].edges;
+            if (entries[e].placement != PARKED && entries[e].p_o != p_self &&
+                ((edges_of_box.left <= other.left && other.left <= edges_of_box.right) ||
+                 (other.left <= edges_of_box.left && edges_of_box.left <= other.right)) &&
+                ((edges_of_box.top <= other.top && other.top <= edges_of_box.bottom) ||
+                 (other.top <= edges_of_box.top && edges_of_box.top <= other.bottom)))
+                result.insert(entries[e].p_o);
+        }
+        return;
+    }
+    size_t count = 0;
+    for (int r = range.row0; r <= range.row1; r++)
+        for (int c = range.col0; c <= range.col1; c++)
+            gather(buckets[static_cast<size_t>(r * columns + c)], edges_of_box, c, r, count);
+    gather(overflow, edges_of_box, -1, -1, count);
+    answer(p_self, count, result);
 }

@@ -2,6 +2,7 @@
 
 #include "Box.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -44,6 +45,15 @@ private:
     // query reads, or in the buckets its box covers.
     enum Placement : std::uint8_t { PARKED, IN_OVERFLOW, IN_BUCKETS };
 
+    // A box's edges as boxIntersectBox reckons them, in 64 bits: the right edge is left +
+    // horizontal - 1, left of the left edge for a box of no extent, and likewise downwards.
+    struct Edges {
+        long long left;
+        long long right;
+        long long top;
+        long long bottom;
+    };
+
     struct Range {
         int col0;
         int row0;
@@ -52,11 +62,22 @@ private:
         long long span() const {
             return static_cast<long long>(col1 - col0 + 1) * (row1 - row0 + 1);
         }
+        bool operator==(const Range& other) const {
+            return col0 == other.col0 && row0 == other.row0 && col1 == other.col1 &&
+                   row1 == other.row1;
+        }
+    };
+
+    // What a query reads of an entry, side by side with the others': the edges of its box, and
+    // its first bucket, where a query that meets it in several buckets counts it.
+    struct Hot {
+        Edges edges;
+        int col0;
+        int row0;
     };
 
     struct Entry {
         Object* p_o; // null once the occurrence has left
-        Box box;     // the object's box, kept current by refresh
         int next;    // the entry of the object's next occurrence, or -1
         Range range; // the buckets it is in, when placed IN_BUCKETS
         Placement placement;
@@ -64,26 +85,33 @@ private:
         bool dormant; // p_o points at no object; the list still holds it
     };
 
-    Range rangeOf(Box box) const;
+    static Edges edgesOf(Box box);
+    Range rangeOf(const Edges& edges) const;
     int column(long long x) const;
     int row(long long y) const;
+    void take(int e, Object* p_o);
     void place(int e);
     void unplace(int e);
     void compact();
     void rebuild();
+    void gather(const std::vector<int>& candidates, const Edges& box, int col, int row,
+                std::size_t& count) const;
+    void answer(const Object* p_self, std::size_t count, ObjectList& result) const;
 
     long long originX;
     long long originY;
-    long long cellWidth;
-    long long cellHeight;
+    int columnShift;
+    int rowShift;
     int columns;
     int rows;
     std::vector<std::vector<int>> buckets;
     std::vector<int> overflow;
     std::vector<Entry> entries;
+    std::vector<Hot> hot;
     int deadCount;
     std::vector<int> dormant;
-    // Bit e is set while a query has found entry e; every query leaves it clear again.
-    mutable std::vector<std::uint64_t> found;
     std::vector<int> renumbered;
+    // A query's scratch: the entries it found, and the same as bits when there are many.
+    mutable std::vector<int> hits;
+    mutable std::vector<std::uint64_t> found;
 };

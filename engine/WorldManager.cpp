@@ -97,9 +97,16 @@ int WorldManager::moveObject(Object* p_o, Position where) {
     if (p_o->isSolid()) {
         bool allowed = true;
         const ObjectList collisions = isCollision(p_o);
+        // One record serves every contact of the move, set afresh for each as a new one would
+        // be: a crowd's contacts run to hundreds of thousands a pass.
+        EventCollision collision;
         for (ObjectListIterator li = collisions.createIterator(); !li.isDone(); li.next()) {
             Object* const p_other = li.currentObject();
-            EventCollision collision(p_o, p_other, where);
+            collision.setObject1(p_o);
+            collision.setObject2(p_other);
+            collision.setPosition(where);
+            if (collision.getType() != COLLISION_EVENT)
+                collision.setType(COLLISION_EVENT);
             p_o->eventHandler(&collision);
             p_other->eventHandler(&collision);
             if (p_o->getSolidness() == BLOCKING && p_other->getSolidness() == BLOCKING)
