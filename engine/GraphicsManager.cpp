@@ -57,6 +57,11 @@ int GraphicsManager::startUp() {
         std::fflush(stdout);
         return -1;
     }
+    // Until a screen has once been left and resumed, curses sends every cursor motion to the
+    // terminal by itself, dozens of writes a frame; leaving and resuming at once lets it send
+    // each frame in one piece.
+    endwin();
+    doupdate();
     std::signal(SIGQUIT, restoreTerminalAndDie);
     std::signal(SIGHUP, restoreTerminalAndDie);
 
@@ -118,7 +123,7 @@ void GraphicsManager::drawRow(long long x, long long y, const char* p_chars, lon
                      static_cast<int>(last - first));
 }
 
-int GraphicsManager::drawString(Position world_pos, std::string str, Justification just,
+int GraphicsManager::drawString(Position world_pos, const std::string& str, Justification just,
                                 int color) const {
     const long long length = static_cast<long long>(str.size());
     long long first = world_pos.getX();

@@ -29,7 +29,7 @@ public:
     void shutDown() override;
 
     int drawCh(Position world_pos, char ch, int color) const;
-    int drawString(Position world_pos, std::string str, Justification just, int color) const;
+    int drawString(Position world_pos, const std::string& str, Justification just, int color) const;
     int drawFrame(Position world_pos, const Frame& frame, bool centered, int color) const;
     int getHorizontal() const { return horizontal; }
     int getVertical() const { return vertical; }

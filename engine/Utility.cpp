@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <sstream>
 
 char* ugetTimeString() {
     static char timeStr[30];
@@ -16,11 +15,8 @@ char* ugetTimeString() {
     return timeStr;
 }
 
-std::string intToString(int number) {
-    std::stringstream ss;
-    ss << number;
-    return ss.str();
-}
+// The counters draw their values every pass; a short string needs no allocation.
+std::string intToString(int number) { return std::to_string(number); }
 
 // A bound of 0 or less has no values to choose from; 0 keeps callers safe.
 int randomStart(int bound) { return bound > 0 ? static_cast<int>(random() % bound) : 0; }

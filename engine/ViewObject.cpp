@@ -68,7 +68,14 @@ int ViewObject::eventHandler(Event* p_e) {
 }
 
 void ViewObject::draw() {
-    const std::string text =
-        (border ? " " : "") + viewString + " " + intToString(value) + " ";
+    // One buffer for every counter's text, which keeps its room from pass to pass.
+    static std::string text;
+    text.clear();
+    if (border)
+        text += ' ';
+    text += viewString;
+    text += ' ';
+    text += intToString(value);
+    text += ' ';
     GraphicsManager::getInstance().drawString(getPosition(), text, CENTER_JUSTIFIED, color);
 }
