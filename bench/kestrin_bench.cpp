@@ -1,0 +1,357 @@
+#include "AllocationCount.h"
+#include "ReferenceCollision.h"
+
+#include "engine/EventStep.h"
+#include "engine/GameManager.h"
+#include "engine/GraphicsManager.h"
+#include "engine/InputManager.h"
+#include "engine/Object.h"
+#include "engine/ObjectList.h"
+#include "engine/WorldManager.h"
+#include "support/Scene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+// One full pass of the game loop's work on hordes of plain zombies, and the collision query
+// alone beside the walk of the whole list it replaced, on the same scenes in the same run.
+// Curses reads the terminal's size once, so each terminal size runs in a process of its own.
+
+namespace {
+
+struct Terminal {
+    int columns;
+    int rows;
+};
+
+const Terminal TERMINALS[] = {{80, 24}, {300, 80}};
+const int HORDES[] = {100, 1000, 2000, 5000};
+const unsigned SEED = 1;
+
+std::unique_ptr<Scene> p_scene;
+int sceneZombies = -1;
+
+std::vector<Object*> solidObjects() {
+    std::vector<Object*> solid;
+    const ObjectList all = WorldManager::getInstance().getAllObjects();
+    for (ObjectListIterator li = all.createIterator(); !li.isDone(); li.next())
+        if (li.currentObject()->isSolid())
+            solid.push_back(li.currentObject());
+    return solid;
+}
+
+// The world's answers and the reference's must be the same before either is timed.
+void checkAgainstReference() {
+    WorldManager& world = WorldManager::getInstance();
+    const ObjectList all = world.getAllObjects();
+    for (Object* p_o : solidObjects()) {
+        const ObjectList got = world.isCollision(p_o);
+        const ObjectList expected = referenceIsCollision(all, p_o);
+        bool same = got.getCount() == expected.getCount();
+        ObjectListIterator g = got.createIterator();
+        for (ObjectListIterator e = expected.createIterator(); same && !e.isDone(); e.next()) {
+            same = g.currentObject() == e.currentObject();
+            g.next();
+        }
+        if (!same) {
+            std::fprintf(stderr, "the world's collisions differ from the full walk's\n");
+            std::exit(1);
+        }
+    }
+}
+
+// The horde of the given size, built on first use: its zombies enter over the time one takes
+// to cross the field, so that they spread over it as a horde grown in play does; then it walks
+// until every zombie has crossed and re-entered, and every buffer has reached its size.
+void useScene(int zombies) {
+    if (sceneZombies == zombies)
+        return;
+    p_scene.reset();
+    const GraphicsManager& graphics = GraphicsManager::getInstance();
+    const int crossing = std::max(graphics.getHorizontal(), graphics.getVertical()) + 1;
+    Scene::Options options;
+    options.entryPasses = crossing;
+    options.shieldedPlayer = true;
+    p_scene = std::make_unique<Scene>(zombies, SEED, options);
+    for (int i = 0; i < crossing; i++)
+        Scene::pass();
+    checkAgainstReference();
+    sceneZombies = zombies;
+}
+
+// Milliseconds spent in each part of the passes.
+struct Parts {
+    double step = 0;
+    double input = 0;
+    double update = 0;
+    double draw = 0;
+    double swap = 0;
+};
+
+double millisecondsSince(std::chrono::steady_clock::time_point& since) {
+    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    const double elapsed = std::chrono::duration<double, std::milli>(now - since).count();
+    since = now;
+    return elapsed;
+}
+
+// The loop's work in its order, as Scene::pass does it, with the time of each part.
+void timedPass(Parts& parts) {
+    std::chrono::steady_clock::time_point mark = std::chrono::steady_clock::now();
+    {
+        EventStep step;
+        GameManager::getInstance().onEvent(&step);
+    }
+    parts.step += millisecondsSince(mark);
+    InputManager::getInstance().getInput();
+    parts.input += millisecondsSince(mark);
+    WorldManager::getInstance().update();
+    parts.update += millisecondsSince(mark);
+    WorldManager::getInstance().draw();
+    parts.draw += millisecondsSince(mark);
+    GraphicsManager::getInstance().swapBuffers();
+    parts.swap += millisecondsSince(mark);
+}
+
+void benchPass(benchmark::State& state, int zombies) {
+    useScene(zombies);
+    const int objects = WorldManager::getInstance().getAllObjects().getCount();
+    Parts parts;
+    const long long allocations_before = allocationCount();
+    for (auto _ : state)
+        timedPass(parts);
+    const double passes = static_cast<double>(state.iterations());
+    state.counters["allocs/pass"] =
+        static_cast<double>(allocationCount() - allocations_before) / passes;
+    state.counters["objects"] = objects;
+    state.counters["step ms"] = parts.step / passes;
+    state.counters["input ms"] = parts.input / passes;
+    state.counters["update ms"] = parts.update / passes;
+    state.counters["draw ms"] = parts.draw / passes;
+    state.counters["swap ms"] = parts.swap / passes;
+    state.SetItemsProcessed(state.iterations() * objects);
+}
+
+// Every solid object asks once, as each zombie's move does in a pass.
+template <typename Query> void benchQueries(benchmark::State& state, int zombies, Query query) {
+    useScene(zombies);
+    const std::vector<Object*> askers = solidObjects();
+    const ObjectList all = WorldManager::getInstance().getAllObjects();
+    long long contacts = 0;
+    for (auto _ : state) {
+        contacts = 0;
+        for (Object* p_o : askers) {
+            const ObjectList found = query(all, p_o);
+            contacts += found.getCount();
+        }
+        benchmark::DoNotOptimize(contacts);
+    }
+    state.counters["queries"] = static_cast<double>(askers.size());
+    state.counters["contacts"] = static_cast<double>(contacts);
+}
+
+void benchQuery(benchmark::State& state, int zombies) {
+    benchQueries(state, zombies, [](const ObjectList&, Object* p_o) {
+        return WorldManager::getInstance().isCollision(p_o);
+    });
+}
+
+void benchReferenceQuery(benchmark::State& state, int zombies) {
+    benchQueries(state, zombies, referenceIsCollision);
+}
+
+// A copy costs what the list holds, not its capacity.
+void benchListCopy(benchmark::State& state, int count) {
+    ObjectList list;
+    for (int i = 0; i < count; i++)
+        list.insert(nullptr);
+    for (auto _ : state) {
+        ObjectList copy = list;
+        benchmark::DoNotOptimize(&copy);
+        benchmark::ClobberMemory();
+    }
+}
+
+std::string terminalName(const Terminal& terminal) {
+    return std::to_string(terminal.columns) + "x" + std::to_string(terminal.rows);
+}
+
+void registerBenchmarks(const Terminal& terminal, bool with_copies) {
+    const std::string size = terminalName(terminal);
+    for (const int zombies : HORDES) {
+        const std::string suffix = "/" + size + "/" + std::to_string(zombies);
+        benchmark::RegisterBenchmark(("Query" + suffix).c_str(), benchQuery, zombies)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("ReferenceQuery" + suffix).c_str(), benchReferenceQuery,
+                                     zombies)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("Pass" + suffix).c_str(), benchPass, zombies)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+    }
+    if (with_copies)
+        for (const int count : {10, 100, 1000, MAX_OBJECTS})
+            benchmark::RegisterBenchmark(("ObjectListCopy/" + std::to_string(count)).c_str(),
+                                         benchListCopy, count);
+}
+
+// Keeps the runs it shows, so that the summary can set them side by side.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    // Colours only for a terminal, so that the output can be kept in a file.
+    SummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& reports) override {
+        for (const Run& run : reports) {
+            if (run.error_occurred)
+                continue;
+            // The median of the repetitions where there are several, else the one run.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median)
+                continue;
+            // The name as registered, without the suffix that real-time timing adds.
+            std::string name = run.run_name.str();
+            const std::string::size_type suffix = name.find("/real_time");
+            if (suffix != std::string::npos)
+                name.erase(suffix);
+            if (!median && kept.count(name) != 0 && kept[name].median)
+                continue;
+            kept[name] = Kept{median, microseconds(run), run.counters};
+        }
+        ConsoleReporter::ReportRuns(reports);
+    }
+
+    void printSummary(const Terminal& terminal) {
+        const std::string size = terminalName(terminal);
+        std::printf("\n| terminal | zombies | pass (ms) | objects/s | query (ms) | reference "
+                    "query (ms) | query speed-up | reference pass (ms) | pass speed-up | "
+                    "contacts | allocs/pass | step, input, update, draw, swap (ms) |\n");
+        std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n");
+        for (const int zombies : HORDES) {
+            const std::string suffix = "/" + size + "/" + std::to_string(zombies);
+            if (kept.count("Pass" + suffix) == 0 || kept.count("Query" + suffix) == 0 ||
+                kept.count("ReferenceQuery" + suffix) == 0)
+                continue;
+            const Kept& pass = kept["Pass" + suffix];
+            const Kept& query = kept["Query" + suffix];
+            const Kept& reference = kept["ReferenceQuery" + suffix];
+            // The pass with the reference's queries in place of the world's.
+            const double reference_pass = pass.time - query.time + reference.time;
+            std::printf(
+                "| %s | %d | %.3f | %.3g | %.3f | %.3f | %.1fx | %.3f | %.1fx | %.0f | "
+                "%.0f | %.3f, %.3f, %.3f, %.3f, %.3f |\n",
+                size.c_str(), zombies, pass.time / 1000, counter(pass, "items_per_second"),
+                query.time / 1000, reference.time / 1000, reference.time / query.time,
+                reference_pass / 1000, reference_pass / pass.time, counter(query, "contacts"),
+                counter(pass, "allocs/pass"), counter(pass, "step ms"), counter(pass, "input ms"),
+                counter(pass, "update ms"), counter(pass, "draw ms"), counter(pass, "swap ms"));
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    struct Kept {
+        bool median = false;
+        double time = 0;
+        benchmark::UserCounters counters;
+    };
+
+    static double microseconds(const Run& run) {
+        const double per_iteration = run.GetAdjustedRealTime();
+        switch (run.time_unit) {
+        case benchmark::kNanosecond:
+            return per_iteration / 1000;
+        case benchmark::kMillisecond:
+            return per_iteration * 1000;
+        case benchmark::kSecond:
+            return per_iteration * 1000000;
+        default:
+            return per_iteration;
+        }
+    }
+
+    static double counter(const Kept& kept_run, const char* name) {
+        const auto found = kept_run.counters.find(name);
+        return found == kept_run.counters.end() ? 0 : found->second.value;
+    }
+
+    std::map<std::string, Kept> kept;
+};
+
+bool hasFlag(const std::vector<std::string>& args, const std::string& flag) {
+    for (const std::string& arg : args)
+        if (arg.compare(0, flag.size(), flag) == 0)
+            return true;
+    return false;
+}
+
+int runOn(const Terminal& terminal, std::vector<std::string> args) {
+    Scene::openTerminal(terminal.columns, terminal.rows);
+    // Medians of repetitions unless the command line says otherwise.
+    if (!hasFlag(args, "--benchmark_repetitions"))
+        args.push_back("--benchmark_repetitions=5");
+    if (!hasFlag(args, "--benchmark_report_aggregates_only"))
+        args.push_back("--benchmark_report_aggregates_only=true");
+    if (!hasFlag(args, "--benchmark_min_time"))
+        args.push_back("--benchmark_min_time=0.2");
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    int argc = static_cast<int>(argv.size());
+    benchmark::Initialize(&argc, argv.data());
+    if (benchmark::ReportUnrecognizedArguments(argc, argv.data()))
+        return 1;
+    registerBenchmarks(terminal, &terminal == &TERMINALS[0]);
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printSummary(terminal);
+    benchmark::Shutdown();
+    // Before the managers go at exit, since the scene's objects leave through the world.
+    p_scene.reset();
+    return 0;
+}
+
+} // namespace
+
+// --terminal=COLUMNSxROWS runs the benchmarks of that terminal alone, in this process; without
+// it every terminal size runs in a child of its own, one after the other.
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv, argv + argc);
+    for (size_t i = 1; i < args.size(); i++) {
+        int columns = 0;
+        int rows = 0;
+        if (std::sscanf(args[i].c_str(), "--terminal=%dx%d", &columns, &rows) == 2) {
+            args.erase(args.begin() + static_cast<long>(i));
+            for (const Terminal& terminal : TERMINALS)
+                if (terminal.columns == columns && terminal.rows == rows)
+                    return runOn(terminal, args);
+            std::fprintf(stderr, "no benchmarks for a terminal of %dx%d\n", columns, rows);
+            return 1;
+        }
+    }
+    int status = 0;
+    for (const Terminal& terminal : TERMINALS) {
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0)
+            return runOn(terminal, args);
+        int child_status = 0;
+        if (child < 0 || waitpid(child, &child_status, 0) != child || !WIFEXITED(child_status) ||
+            WEXITSTATUS(child_status) != 0)
+            status = 1;
+    }
+    return status;
+}
