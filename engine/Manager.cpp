@@ -55,7 +55,7 @@ int Manager::unregisterInterest(Object* p_o, std::string event_type) {
 }
 
 void Manager::onEvent(Event* p_event) {
-    const std::string type = p_event->getType();
+    const std::string& type = p_event->getType();
     for (int i = 0; i < eventListCount; i++) {
         if (eventName[i] != type)
             continue;

@@ -26,7 +26,7 @@ Barrier::Barrier(Position where) : lifetime(30), stepCount(0) {
 Barrier::~Barrier() {}
 
 int Barrier::eventHandler(Event *p_e) {
-    const std::string event_type = p_e->getType();
+    const std::string &event_type = p_e->getType();
     if (event_type == STEP_EVENT) {
         step();
         return 1;

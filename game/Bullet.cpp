@@ -52,7 +52,7 @@ Bullet::Bullet(Position origin, int facing) : spent(false) {
 Bullet::~Bullet() {}
 
 int Bullet::eventHandler(Event *p_e) {
-    const std::string event_type = p_e->getType();
+    const std::string &event_type = p_e->getType();
     if (event_type == OUT_EVENT) {
         out();
         return 1;

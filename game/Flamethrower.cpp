@@ -38,7 +38,7 @@ Flamethrower::Flamethrower(Position origin, int facing) {
 Flamethrower::~Flamethrower() {}
 
 int Flamethrower::eventHandler(Event *p_e) {
-    const std::string event_type = p_e->getType();
+    const std::string &event_type = p_e->getType();
     if (event_type == STEP_EVENT) {
         step();
         return 1;

@@ -101,7 +101,7 @@ Player::~Player() {}
 int Player::eventHandler(Event *p_e) {
     if (!isAlive)
         return 0;
-    const std::string event_type = p_e->getType();
+    const std::string &event_type = p_e->getType();
     if (event_type == KEYBOARD_EVENT) {
         kbd(static_cast<EventKeyboard *>(p_e));
         return 1;
@@ -255,7 +255,7 @@ void Player::fireFlame() {
 
 // Takes the rounds of a pickup; false when the object is no pickup.
 bool Player::collect(Object *p_o) {
-    const std::string kind = p_o->getType();
+    const std::string &kind = p_o->getType();
     if (kind == BULLET_PICKUP) {
         basicAmmoCount += 20;
         sendView(BASIC_AMMO, 20);

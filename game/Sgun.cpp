@@ -57,7 +57,7 @@ Sgun::Sgun(Position origin, int facing) : spent(false) {
 Sgun::~Sgun() {}
 
 int Sgun::eventHandler(Event *p_e) {
-    const std::string event_type = p_e->getType();
+    const std::string &event_type = p_e->getType();
     if (event_type == OUT_EVENT) {
         out();
         return 1;

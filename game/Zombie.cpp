@@ -68,7 +68,7 @@ Zombie::~Zombie() {
 }
 
 int Zombie::eventHandler(Event *p_e) {
-    const std::string event_type = p_e->getType();
+    const std::string &event_type = p_e->getType();
     if (event_type == STEP_EVENT) {
         step();
         return 1;
