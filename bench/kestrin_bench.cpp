@@ -252,7 +252,7 @@ public:
             const double reference_pass = pass.time - query.time + reference.time;
             std::printf(
                 "| %s | %d | %.3f | %.3g | %.3f | %.3f | %.1fx | %.3f | %.1fx | %.0f | "
-                "%.0f | %.3f, %.3f, %.3f, %.3f, %.3f |\n",
+                "%.2f | %.3f, %.3f, %.3f, %.3f, %.3f |\n",
                 size.c_str(), zombies, pass.time / 1000, counter(pass, "items_per_second"),
                 query.time / 1000, reference.time / 1000, reference.time / query.time,
                 reference_pass / 1000, reference_pass / pass.time, counter(query, "contacts"),

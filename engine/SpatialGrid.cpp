@@ -15,6 +15,8 @@ const int CELL_SHIFT = 2;
 const long long MAX_BUCKETS_PER_AXIS = 256;
 // A box across more buckets than this is kept in the overflow list rather than in each of them.
 const long long MAX_SPAN = 64;
+// The entries a bucket has room for before it first grows.
+const size_t BUCKET_ROOM = 32;
 // Left entries are swept out once they outnumber the live ones and this many.
 const int COMPACT_AT = 64;
 // Up to this many found entries are put in order by sorting; more, through a bit per entry.
@@ -52,6 +54,9 @@ void SpatialGrid::setRegion(Box region) {
     columns = static_cast<int>(((width - 1) >> columnShift) + 1);
     rows = static_cast<int>(((height - 1) >> rowShift) + 1);
     buckets.resize(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+    // Room for a crowd from the start, so that moves seldom have to grow a bucket.
+    for (std::vector<int>& bucket : buckets)
+        bucket.reserve(BUCKET_ROOM);
     rebuild();
 }
 
