@@ -16,7 +16,7 @@ Barrier::Barrier(Position where) : lifetime(30), stepCount(0) {
         setSprite(p_barrier_sprite);
         setSpriteSlowdown(5);
     }
-    setType(BARRIER_TYPE);
+    setType(std::string(BARRIER_TYPE));
     setSolidness(PASSABLE);
     setPosition(where);
     registerInterest(STEP_EVENT);

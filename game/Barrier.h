@@ -4,10 +4,11 @@
 #include "engine/Position.h"
 
 #include <string>
+#include <string_view>
 
 class EventCollision;
 
-inline const std::string BARRIER_TYPE = "barrier";
+inline constexpr std::string_view BARRIER_TYPE = "barrier";
 
 // A wall the player buys with score: every zombie that touches it is removed and replaced,
 // until it wears out.

@@ -73,7 +73,7 @@ Player::Player() {
     registerInterest(KEYBOARD_EVENT);
     registerInterest(STEP_EVENT);
     registerInterest(COLLISION_EVENT);
-    setType(PLAYER_TYPE);
+    setType(std::string(PLAYER_TYPE));
 
     currentPosition = Position(5, 5);
     setPosition(currentPosition);

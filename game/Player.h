@@ -4,13 +4,14 @@
 #include "engine/Position.h"
 
 #include <string>
+#include <string_view>
 
 class EventCollision;
 class EventKeyboard;
 class Sprite;
 class ViewObject;
 
-inline const std::string PLAYER_TYPE = "Player";
+inline constexpr std::string_view PLAYER_TYPE = "Player";
 
 // The one object the user steers: it walks, turns and fires, collects ammunition, buys
 // barriers and scores for staying alive.

@@ -48,7 +48,7 @@ Zombie::Zombie() : direction(0), moveSlowdown(0), moveCountdown(0) {
         LogManager::getInstance().writeLog("Zombie::Zombie() Warning! Sprite '%s' not found",
                                            missing);
     setSolidness(PASSABLE);
-    setType(ZOMBIE_TYPE);
+    setType(std::string(ZOMBIE_TYPE));
     registerInterest(STEP_EVENT);
     setStart();
     resetSprite();

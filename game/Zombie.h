@@ -3,11 +3,12 @@
 #include "engine/Object.h"
 
 #include <string>
+#include <string_view>
 
 class EventCollision;
 class Sprite;
 
-inline const std::string ZOMBIE_TYPE = "Zombie";
+inline constexpr std::string_view ZOMBIE_TYPE = "Zombie";
 
 // The plain enemy: enters from a random edge, walks straight across and comes back in when it
 // leaves; its touch kills the player.

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 ZombieSmart::ZombieSmart() {
-    setType(ZOMBIE_TYPE);
+    setType(std::string(ZOMBIE_TYPE));
     moveSlowdown = 0;
     moveCountdown = 0;
 }
