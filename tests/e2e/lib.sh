@@ -290,7 +290,10 @@ expect_style() {
 }
 
 on_title() { score_shows 0; }
-in_play() { ammo_shows "Basic Ammo 100" && shows_sprite "$GAME_DIR/player-up-spr.txt" 5 5; }
+# The counter comes with the player and stays; the player itself may be caught at once (and a
+# pickup dropped over it), which is play, not a fault.
+in_play() { ammo_shows "Basic Ammo 100"; }
+player_at_start() { shows_sprite "$GAME_DIR/player-up-spr.txt" 5 5; }
 
 # --- The log --------------------------------------------------------------------------------
 

@@ -9,10 +9,13 @@ attempt() {
     wait_ready
     wait_until 5 on_title || fail "no title screen"
     keys p
-    # A caught player is still drawn and the counter stays, so these hold whatever a zombie does.
-    wait_until 5 in_play ||
-        fail "no player at (5, 5) or no ' Basic Ammo 100 ' in columns 32-47 of row 23"
+    wait_until 5 in_play || fail "no ' Basic Ammo 100 ' in columns 32-47 of row 23"
     expect_style 23 33 "bold 33 40" "the ammunition counter"
+    # A zombie that catches the player at once may leave a pickup over it.
+    if ! wait_until 2 player_at_start; then
+        ended_by_itself || fail "no player at (5, 5)"
+        return 2
+    fi
     expect_style 6 6 "bold $(sprite_sgr "$GAME_DIR/player-up-spr.txt") 40" "the player"
     keys 2
     if ! wait_until 3 shows_at 23 32 " Shotgun Ammo 30 "; then
