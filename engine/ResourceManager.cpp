@@ -98,7 +98,8 @@ Frame readFrame(std::ifstream* p_file, int* p_line_number, int width, int height
         std::getline(*p_file, line);
         discardCR(line);
         if (line != "end") {
-            log.writeLog("ResourceManager::readFrame() Error: no end after frame, last line not EOF");
+            log.writeLog(
+                "ResourceManager::readFrame() Error: no end after frame, last line not EOF");
             return Frame();
         }
         (*p_line_number)++;

@@ -8,8 +8,8 @@ const Frame EMPTY_FRAME;
 
 // A negative capacity holds no frames.
 Sprite::Sprite(int max_frames)
-    : width(0), height(0), maxFrameCount(max_frames < 0 ? 0 : max_frames), frameCount(0),
-      color(7) {}
+    : width(0), height(0), maxFrameCount(max_frames < 0 ? 0 : max_frames), frameCount(0), color(7) {
+}
 
 Sprite::~Sprite() {}
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-const char *const LABEL = "fuzz";
+const char* const LABEL = "fuzz";
 const int COLUMNS = 80;
 const int ROWS = 24;
 
@@ -47,7 +47,7 @@ const int CHECKED_FRAMES = 4;
 std::filesystem::path scratch;
 std::string inputPath;
 
-[[noreturn]] void fail(const char *what) {
+[[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "sprite_fuzzer: %s\n", what);
     std::fflush(stderr);
     std::abort();
@@ -69,7 +69,7 @@ void removeScratch() {
 }
 
 // The reader's promises about what it keeps, whatever the file held.
-void checkSprite(const Sprite &sprite) {
+void checkSprite(const Sprite& sprite) {
     if (sprite.getFrameCount() < 0)
         fail("negative frame count");
     for (int i = 0; i < sprite.getFrameCount(); i++) {
@@ -89,11 +89,11 @@ void checkSprite(const Sprite &sprite) {
 
 // Drawn from the top-left corner into a blank buffer, every printable character the frame
 // holds must sit in its own cell.
-void checkPlacement(const Frame &frame, int color) {
-    GraphicsManager &graphics = GraphicsManager::getInstance();
+void checkPlacement(const Frame& frame, int color) {
+    GraphicsManager& graphics = GraphicsManager::getInstance();
     werase(graphics.getBuffer());
     graphics.drawFrame(Position(0, 0), frame, false, color);
-    const std::string &text = frame.getString();
+    const std::string& text = frame.getString();
     const long long width = frame.getWidth();
     for (long long r = 0; r < frame.getHeight() && r < ROWS; r++) {
         for (long long c = 0; c < width && c < COLUMNS; c++) {
@@ -108,14 +108,14 @@ void checkPlacement(const Frame &frame, int color) {
     }
 }
 
-void drawSprite(const Sprite &sprite) {
-    GraphicsManager &graphics = GraphicsManager::getInstance();
+void drawSprite(const Sprite& sprite) {
+    GraphicsManager& graphics = GraphicsManager::getInstance();
     for (int i = 0; i < sprite.getFrameCount(); i++) {
         const Frame frame = sprite.getFrame(i);
         const int expected = frame.getString().empty() ? -1 : 0;
         if (i < CHECKED_FRAMES)
             checkPlacement(frame, sprite.getColor());
-        for (const Position &place : PLACES)
+        for (const Position& place : PLACES)
             for (const bool centered : {false, true})
                 if (graphics.drawFrame(place, frame, centered, sprite.getColor()) != expected)
                     fail("drawFrame's result does not match the frame");
@@ -124,7 +124,7 @@ void drawSprite(const Sprite &sprite) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string name = (scratchParent() / "kestrin-fuzz-XXXXXX").string();
     if (mkdtemp(name.data()) == nullptr)
         fail("cannot make a scratch folder");
@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
         fail("cannot point the log at /dev/null");
     headless::open(COLUMNS, ROWS);
     LogManager::getInstance();
-    GraphicsManager &graphics = GraphicsManager::getInstance();
+    GraphicsManager& graphics = GraphicsManager::getInstance();
     ResourceManager::getInstance();
     std::filesystem::current_path(started_in);
 
@@ -152,17 +152,17 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    std::FILE *p_file = std::fopen(inputPath.c_str(), "wb");
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::FILE* p_file = std::fopen(inputPath.c_str(), "wb");
     if (p_file == nullptr)
         fail("cannot write the input file");
     if (size > 0 && std::fwrite(data, 1, size, p_file) != size)
         fail("cannot write the input file");
     std::fclose(p_file);
 
-    ResourceManager &resources = ResourceManager::getInstance();
+    ResourceManager& resources = ResourceManager::getInstance();
     const int result = resources.loadSprite(inputPath, LABEL);
-    const Sprite *p_sprite = resources.getSprite(LABEL);
+    const Sprite* p_sprite = resources.getSprite(LABEL);
     if ((result == 0) != (p_sprite != nullptr))
         fail("loadSprite's result does not match the store");
     if (p_sprite == nullptr)

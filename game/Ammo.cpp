@@ -8,9 +8,9 @@
 namespace {
 
 struct Kind {
-    const std::string &label;
+    const std::string& label;
     int amount;
-    const char *missingLine;
+    const char* missingLine;
 };
 
 const Kind BULLETS = {BULLET_PICKUP, 20,
@@ -21,7 +21,7 @@ const Kind FUEL = {FLAMETHROWER_PICKUP, 30,
                    "Ammo::Ammo: Warning! Sprite for flamethrowerPickup does not exist!"};
 
 // A kind the game does not know is taken for basic rounds.
-const Kind &kindFor(const std::string &kind) {
+const Kind& kindFor(const std::string& kind) {
     if (kind == SHOTGUN_PICKUP)
         return SHELLS;
     if (kind == FLAMETHROWER_PICKUP)
@@ -33,8 +33,8 @@ const Kind &kindFor(const std::string &kind) {
 
 Ammo::Ammo(std::string kind, Position where)
     : lifetime(10), amount(0), typea(std::move(kind)), stepCount(0) {
-    const Kind &row = kindFor(typea);
-    Sprite *const p_pickup_sprite = ResourceManager::getInstance().getSprite(row.label);
+    const Kind& row = kindFor(typea);
+    Sprite* const p_pickup_sprite = ResourceManager::getInstance().getSprite(row.label);
     if (p_pickup_sprite == nullptr) {
         LogManager::getInstance().writeLog("%s", row.missingLine);
     } else {
@@ -50,7 +50,7 @@ Ammo::Ammo(std::string kind, Position where)
 
 Ammo::~Ammo() {}
 
-int Ammo::eventHandler(Event *p_e) {
+int Ammo::eventHandler(Event* p_e) {
     if (p_e->getType() != STEP_EVENT)
         return 0;
     step();

@@ -16,7 +16,7 @@ class Ammo : public Object {
 public:
     Ammo(std::string kind, Position where);
     ~Ammo() override;
-    int eventHandler(Event *p_e) override;
+    int eventHandler(Event* p_e) override;
 
     void step();
     void setTypea(std::string new_typea) { typea = std::move(new_typea); }

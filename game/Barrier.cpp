@@ -8,7 +8,7 @@
 #include "game/Zombie.h"
 
 Barrier::Barrier(Position where) : lifetime(30), stepCount(0) {
-    Sprite *const p_barrier_sprite = ResourceManager::getInstance().getSprite("barrier");
+    Sprite* const p_barrier_sprite = ResourceManager::getInstance().getSprite("barrier");
     if (p_barrier_sprite == nullptr) {
         LogManager::getInstance().writeLog(
             "Barrier::Barrier() Warning! could not find sprite barrier");
@@ -25,14 +25,14 @@ Barrier::Barrier(Position where) : lifetime(30), stepCount(0) {
 
 Barrier::~Barrier() {}
 
-int Barrier::eventHandler(Event *p_e) {
-    const std::string &event_type = p_e->getType();
+int Barrier::eventHandler(Event* p_e) {
+    const std::string& event_type = p_e->getType();
     if (event_type == STEP_EVENT) {
         step();
         return 1;
     }
     if (event_type == COLLISION_EVENT) {
-        hit(static_cast<EventCollision *>(p_e));
+        hit(static_cast<EventCollision*>(p_e));
         return 1;
     }
     return 0;
@@ -48,8 +48,8 @@ void Barrier::step() {
     stepCount++;
 }
 
-void Barrier::hit(EventCollision *p_collision_event) {
-    Object *const p_zombie = zombieIn(p_collision_event);
+void Barrier::hit(EventCollision* p_collision_event) {
+    Object* const p_zombie = zombieIn(p_collision_event);
     if (p_zombie == nullptr)
         return;
     WorldManager::getInstance().markForDelete(p_zombie);

@@ -16,10 +16,10 @@ class Barrier : public Object {
 public:
     explicit Barrier(Position where);
     ~Barrier() override;
-    int eventHandler(Event *p_e) override;
+    int eventHandler(Event* p_e) override;
 
     void step();
-    void hit(EventCollision *p_collision_event);
+    void hit(EventCollision* p_collision_event);
 
 private:
     int lifetime;

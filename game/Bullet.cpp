@@ -10,7 +10,7 @@
 namespace {
 
 struct Launch {
-    const char *label;
+    const char* label;
     int dx;
     int dy;
     float xVelocity;
@@ -27,13 +27,13 @@ const Launch LAUNCHES[] = {
 
 // The player only faces four ways; anything else flies left, as the flame and the barrier
 // take it.
-const Launch &launchFor(int facing) { return LAUNCHES[facing >= 0 && facing <= 3 ? facing : 2]; }
+const Launch& launchFor(int facing) { return LAUNCHES[facing >= 0 && facing <= 3 ? facing : 2]; }
 
 } // namespace
 
 Bullet::Bullet(Position origin, int facing) : spent(false) {
-    const Launch &launch = launchFor(facing);
-    Sprite *const p_bullet_sprite = ResourceManager::getInstance().getSprite(launch.label);
+    const Launch& launch = launchFor(facing);
+    Sprite* const p_bullet_sprite = ResourceManager::getInstance().getSprite(launch.label);
     if (p_bullet_sprite == nullptr) {
         LogManager::getInstance().writeLog(
             "Bullet::Bullet: Warning! Sprite for bullet does not exist!");
@@ -51,14 +51,14 @@ Bullet::Bullet(Position origin, int facing) : spent(false) {
 
 Bullet::~Bullet() {}
 
-int Bullet::eventHandler(Event *p_e) {
-    const std::string &event_type = p_e->getType();
+int Bullet::eventHandler(Event* p_e) {
+    const std::string& event_type = p_e->getType();
     if (event_type == OUT_EVENT) {
         out();
         return 1;
     }
     if (event_type == COLLISION_EVENT) {
-        hit(static_cast<EventCollision *>(p_e));
+        hit(static_cast<EventCollision*>(p_e));
         return 1;
     }
     return 0;
@@ -66,7 +66,7 @@ int Bullet::eventHandler(Event *p_e) {
 
 void Bullet::out() { WorldManager::getInstance().markForDelete(this); }
 
-void Bullet::hit(EventCollision *p_collision_event) {
+void Bullet::hit(EventCollision* p_collision_event) {
     if (!spent)
         spent = destroyWithZombie(p_collision_event);
 }

@@ -10,10 +10,10 @@ class Bullet : public Object {
 public:
     Bullet(Position origin, int facing);
     ~Bullet() override;
-    int eventHandler(Event *p_e) override;
+    int eventHandler(Event* p_e) override;
 
     void out();
-    void hit(EventCollision *p_collision_event);
+    void hit(EventCollision* p_collision_event);
 
 private:
     // Spent by its first zombie: it stays in the world until the next deletion pass, and must

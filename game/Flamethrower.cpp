@@ -37,14 +37,14 @@ Flamethrower::Flamethrower(Position origin, int facing) {
 
 Flamethrower::~Flamethrower() {}
 
-int Flamethrower::eventHandler(Event *p_e) {
-    const std::string &event_type = p_e->getType();
+int Flamethrower::eventHandler(Event* p_e) {
+    const std::string& event_type = p_e->getType();
     if (event_type == STEP_EVENT) {
         step();
         return 1;
     }
     if (event_type == COLLISION_EVENT) {
-        hit(static_cast<EventCollision *>(p_e));
+        hit(static_cast<EventCollision*>(p_e));
         return 1;
     }
     return 0;
@@ -56,8 +56,8 @@ void Flamethrower::step() {
         WorldManager::getInstance().markForDelete(this);
 }
 
-void Flamethrower::hit(EventCollision *p_collision_event) {
-    Object *const p_zombie = zombieIn(p_collision_event);
+void Flamethrower::hit(EventCollision* p_collision_event) {
+    Object* const p_zombie = zombieIn(p_collision_event);
     if (p_zombie == nullptr)
         return;
     WorldManager::getInstance().markForDelete(p_zombie);

@@ -12,12 +12,12 @@ class Flamethrower : public Object {
 public:
     Flamethrower(Position origin, int facing);
     ~Flamethrower() override;
-    int eventHandler(Event *p_e) override;
+    int eventHandler(Event* p_e) override;
 
     void step();
-    void hit(EventCollision *p_collision_event);
+    void hit(EventCollision* p_collision_event);
 
 private:
     int timeToLive;
-    Sprite *p_flameSprite;
+    Sprite* p_flameSprite;
 };

@@ -22,7 +22,7 @@ Gameover::Gameover() {
 
 Gameover::~Gameover() {}
 
-int Gameover::eventHandler(Event *p_e) {
+int Gameover::eventHandler(Event* p_e) {
     if (p_e->getType() != STEP_EVENT)
         return 0;
     if (timeToLive <= 0)

@@ -9,9 +9,9 @@ class Gameover : public Object {
 public:
     Gameover();
     ~Gameover() override;
-    int eventHandler(Event *p_e) override;
+    int eventHandler(Event* p_e) override;
 
 private:
-    Sprite *p_gameoverSprite;
+    Sprite* p_gameoverSprite;
     int timeToLive;
 };

@@ -27,14 +27,14 @@ Menu::~Menu() {
     new Zombie;
 }
 
-int Menu::eventHandler(Event *p_e) {
+int Menu::eventHandler(Event* p_e) {
     if (p_e->getType() != KEYBOARD_EVENT)
         return 0;
-    kbd(static_cast<EventKeyboard *>(p_e));
+    kbd(static_cast<EventKeyboard*>(p_e));
     return 1;
 }
 
-void Menu::kbd(EventKeyboard *p_keyboard_event) {
+void Menu::kbd(EventKeyboard* p_keyboard_event) {
     switch (p_keyboard_event->getKey()) {
     case 'p':
         WorldManager::getInstance().markForDelete(this);

@@ -10,10 +10,10 @@ class Menu : public Object {
 public:
     Menu();
     ~Menu() override;
-    int eventHandler(Event *p_e) override;
+    int eventHandler(Event* p_e) override;
 
-    void kbd(EventKeyboard *p_keyboard_event);
+    void kbd(EventKeyboard* p_keyboard_event);
 
 private:
-    Sprite *p_titleSprite;
+    Sprite* p_titleSprite;
 };

@@ -38,7 +38,7 @@ const int FACING_RIGHT = 3;
 
 const int BARRIER_PRICE = 15;
 
-void sendView(const std::string &tag, int value) {
+void sendView(const std::string& tag, int value) {
     EventView view(tag, value, true);
     WorldManager::getInstance().onEvent(&view);
 }
@@ -52,12 +52,12 @@ bool insideBoundary(long long corner, long long extent, long long limit) {
 } // namespace
 
 Player::Player() {
-    ResourceManager &resources = ResourceManager::getInstance();
+    ResourceManager& resources = ResourceManager::getInstance();
     p_spriteUp = resources.getSprite("playerUp");
     p_spriteDown = resources.getSprite("playerDown");
     p_spriteLeft = resources.getSprite("playerLeft");
     p_spriteRight = resources.getSprite("playerRight");
-    const char *missing = p_spriteUp == nullptr      ? "playerUp"
+    const char* missing = p_spriteUp == nullptr      ? "playerUp"
                           : p_spriteDown == nullptr  ? "playerDown"
                           : p_spriteLeft == nullptr  ? "playerLeft"
                           : p_spriteRight == nullptr ? "playerRight"
@@ -98,12 +98,12 @@ Player::Player() {
 
 Player::~Player() {}
 
-int Player::eventHandler(Event *p_e) {
+int Player::eventHandler(Event* p_e) {
     if (!isAlive)
         return 0;
-    const std::string &event_type = p_e->getType();
+    const std::string& event_type = p_e->getType();
     if (event_type == KEYBOARD_EVENT) {
-        kbd(static_cast<EventKeyboard *>(p_e));
+        kbd(static_cast<EventKeyboard*>(p_e));
         return 1;
     }
     if (event_type == STEP_EVENT) {
@@ -111,13 +111,13 @@ int Player::eventHandler(Event *p_e) {
         return 1;
     }
     if (event_type == COLLISION_EVENT) {
-        hit(static_cast<EventCollision *>(p_e));
+        hit(static_cast<EventCollision*>(p_e));
         return 1;
     }
     return 0;
 }
 
-void Player::kbd(EventKeyboard *p_keyboard_event) {
+void Player::kbd(EventKeyboard* p_keyboard_event) {
     switch (p_keyboard_event->getKey()) {
     case ' ':
         makeBarrier();
@@ -164,7 +164,7 @@ void Player::kbd(EventKeyboard *p_keyboard_event) {
     }
 }
 
-void Player::chooseWeapon(int weapon, const std::string &label, int ammo_count, int slowdown) {
+void Player::chooseWeapon(int weapon, const std::string& label, int ammo_count, int slowdown) {
     currentWeapon = weapon;
     p_ammoView->setViewString(label);
     p_ammoView->setValue(ammo_count);
@@ -172,7 +172,7 @@ void Player::chooseWeapon(int weapon, const std::string &label, int ammo_count, 
     fireCountdown = slowdown;
 }
 
-void Player::face(int facing, Sprite *p_facing_sprite) {
+void Player::face(int facing, Sprite* p_facing_sprite) {
     directionFacing = facing;
     // Without the picture for this facing the player keeps the one it shows; the turn and
     // the shot still happen.
@@ -226,7 +226,7 @@ void Player::fire() {
     }
 }
 
-void Player::spendRound(int &ammo_count, const std::string &tag) {
+void Player::spendRound(int& ammo_count, const std::string& tag) {
     fireCountdown = fireSlowdown;
     ammo_count--;
     sendView(tag, -1);
@@ -254,8 +254,8 @@ void Player::fireFlame() {
 }
 
 // Takes the rounds of a pickup; false when the object is no pickup.
-bool Player::collect(Object *p_o) {
-    const std::string &kind = p_o->getType();
+bool Player::collect(Object* p_o) {
+    const std::string& kind = p_o->getType();
     if (kind == BULLET_PICKUP) {
         basicAmmoCount += 20;
         sendView(BASIC_AMMO, 20);
@@ -272,18 +272,18 @@ bool Player::collect(Object *p_o) {
     return true;
 }
 
-void Player::hit(EventCollision *p_collision_event) {
+void Player::hit(EventCollision* p_collision_event) {
     if (!collect(p_collision_event->getObject1()))
         collect(p_collision_event->getObject2());
 }
 
 void Player::makeBarrier() {
-    ViewObject *p_score = nullptr;
+    ViewObject* p_score = nullptr;
     const ObjectList all = WorldManager::getInstance().getAllObjects();
     for (ObjectListIterator li = all.createIterator(); !li.isDone(); li.next()) {
         if (li.currentObject()->getType() != "ViewObject")
             continue;
-        ViewObject *const p_view = dynamic_cast<ViewObject *>(li.currentObject());
+        ViewObject* const p_view = dynamic_cast<ViewObject*>(li.currentObject());
         if (p_view != nullptr && p_view->getViewString() == "Score")
             p_score = p_view;
     }

@@ -19,9 +19,9 @@ class Player : public Object {
 public:
     Player();
     ~Player() override;
-    int eventHandler(Event *p_e) override;
+    int eventHandler(Event* p_e) override;
 
-    void kbd(EventKeyboard *p_keyboard_event);
+    void kbd(EventKeyboard* p_keyboard_event);
     void step();
     void move(int dx, int dy);
 
@@ -30,7 +30,7 @@ public:
     void fireShotgun();
     void fireFlame();
 
-    void hit(EventCollision *p_collision_event);
+    void hit(EventCollision* p_collision_event);
     void makeBarrier();
 
     void setIsAlive(bool new_is_alive) { isAlive = new_is_alive; }
@@ -38,11 +38,11 @@ public:
     int getBasicAmmoCount() const { return basicAmmoCount; }
 
 private:
-    void chooseWeapon(int weapon, const std::string &label, int ammo_count, int slowdown);
-    void face(int facing, Sprite *p_facing_sprite);
+    void chooseWeapon(int weapon, const std::string& label, int ammo_count, int slowdown);
+    void face(int facing, Sprite* p_facing_sprite);
     bool readyToFire(int ammo_count) const { return ammo_count > 0 && fireCountdown <= 0; }
-    void spendRound(int &ammo_count, const std::string &tag);
-    bool collect(Object *p_o);
+    void spendRound(int& ammo_count, const std::string& tag);
+    bool collect(Object* p_o);
 
     int scoreStepCount;
     bool isAlive;
@@ -52,11 +52,11 @@ private:
     int flameAmmoCount;
     int shotgunAmmoCount;
     Position currentPosition;
-    Sprite *p_spriteUp;
-    Sprite *p_spriteDown;
-    Sprite *p_spriteLeft;
-    Sprite *p_spriteRight;
-    ViewObject *p_ammoView;
+    Sprite* p_spriteUp;
+    Sprite* p_spriteDown;
+    Sprite* p_spriteLeft;
+    Sprite* p_spriteRight;
+    ViewObject* p_ammoView;
     int directionFacing;
     int currentWeapon;
 };

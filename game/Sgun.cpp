@@ -14,7 +14,7 @@
 namespace {
 
 struct Placement {
-    const char *label;
+    const char* label;
     int dx;
     int dy;
 };
@@ -27,7 +27,7 @@ const Placement PLACEMENTS[] = {
     {"sgunRight", 3, -2},
 };
 
-const Placement &placementFor(int facing) {
+const Placement& placementFor(int facing) {
     return PLACEMENTS[facing >= 0 && facing <= 3 ? facing : 2];
 }
 
@@ -37,8 +37,8 @@ const int LIFETIME_WITHOUT_SPRITE = 15;
 } // namespace
 
 Sgun::Sgun(Position origin, int facing) : spent(false) {
-    const Placement &placement = placementFor(facing);
-    Sprite *const p_sgun_sprite = ResourceManager::getInstance().getSprite(placement.label);
+    const Placement& placement = placementFor(facing);
+    Sprite* const p_sgun_sprite = ResourceManager::getInstance().getSprite(placement.label);
     if (p_sgun_sprite == nullptr) {
         LogManager::getInstance().writeLog("Sgun::Sgun: Warning! Sprite for sgun does not exist!");
         timeToLive = LIFETIME_WITHOUT_SPRITE;
@@ -56,14 +56,14 @@ Sgun::Sgun(Position origin, int facing) : spent(false) {
 
 Sgun::~Sgun() {}
 
-int Sgun::eventHandler(Event *p_e) {
-    const std::string &event_type = p_e->getType();
+int Sgun::eventHandler(Event* p_e) {
+    const std::string& event_type = p_e->getType();
     if (event_type == OUT_EVENT) {
         out();
         return 1;
     }
     if (event_type == COLLISION_EVENT) {
-        hit(static_cast<EventCollision *>(p_e));
+        hit(static_cast<EventCollision*>(p_e));
         return 1;
     }
     if (event_type == STEP_EVENT) {
@@ -77,7 +77,7 @@ int Sgun::eventHandler(Event *p_e) {
 
 void Sgun::out() { WorldManager::getInstance().markForDelete(this); }
 
-void Sgun::hit(EventCollision *p_collision_event) {
+void Sgun::hit(EventCollision* p_collision_event) {
     if (!spent)
         spent = destroyWithZombie(p_collision_event);
 }

@@ -11,10 +11,10 @@ class Sgun : public Object {
 public:
     Sgun(Position origin, int facing);
     ~Sgun() override;
-    int eventHandler(Event *p_e) override;
+    int eventHandler(Event* p_e) override;
 
     void out();
-    void hit(EventCollision *p_collision_event);
+    void hit(EventCollision* p_collision_event);
 
 private:
     int timeToLive;

@@ -23,8 +23,8 @@ const int HEADING_LEFT = 1;
 const int HEADING_UP = 2;
 
 // The player that a zombie touched dies, and the game-over screen comes up.
-void catchPlayer(Object *p_o) {
-    Player *const p_player = dynamic_cast<Player *>(p_o);
+void catchPlayer(Object* p_o) {
+    Player* const p_player = dynamic_cast<Player*>(p_o);
     if (p_player != nullptr)
         p_player->setIsAlive(false);
 }
@@ -32,12 +32,12 @@ void catchPlayer(Object *p_o) {
 } // namespace
 
 Zombie::Zombie() : direction(0), moveSlowdown(0), moveCountdown(0) {
-    ResourceManager &resources = ResourceManager::getInstance();
+    ResourceManager& resources = ResourceManager::getInstance();
     p_spriteUp = resources.getSprite("zombieUp");
     p_spriteDown = resources.getSprite("zombieDown");
     p_spriteLeft = resources.getSprite("zombieLeft");
     p_spriteRight = resources.getSprite("zombieRight");
-    const char *missing = p_spriteUp == nullptr      ? "zombieUp"
+    const char* missing = p_spriteUp == nullptr      ? "zombieUp"
                           : p_spriteDown == nullptr  ? "zombieDown"
                           : p_spriteLeft == nullptr  ? "zombieLeft"
                           : p_spriteRight == nullptr ? "zombieRight"
@@ -67,8 +67,8 @@ Zombie::~Zombie() {
         new Ammo(BULLET_PICKUP, getPosition());
 }
 
-int Zombie::eventHandler(Event *p_e) {
-    const std::string &event_type = p_e->getType();
+int Zombie::eventHandler(Event* p_e) {
+    const std::string& event_type = p_e->getType();
     if (event_type == STEP_EVENT) {
         step();
         return 1;
@@ -79,7 +79,7 @@ int Zombie::eventHandler(Event *p_e) {
         return 1;
     }
     if (event_type == COLLISION_EVENT) {
-        hit(static_cast<EventCollision *>(p_e));
+        hit(static_cast<EventCollision*>(p_e));
         return 1;
     }
     return 0;
@@ -114,10 +114,10 @@ void Zombie::move() {
     WorldManager::getInstance().moveObject(this, Position(at.getX() + dx, at.getY() + dy));
 }
 
-void Zombie::hit(EventCollision *p_collision_event) {
-    Object *const p_o1 = p_collision_event->getObject1();
-    Object *const p_o2 = p_collision_event->getObject2();
-    WorldManager &world = WorldManager::getInstance();
+void Zombie::hit(EventCollision* p_collision_event) {
+    Object* const p_o1 = p_collision_event->getObject1();
+    Object* const p_o2 = p_collision_event->getObject2();
+    WorldManager& world = WorldManager::getInstance();
     if (p_o1->getType() == PLAYER_TYPE) {
         catchPlayer(p_o1);
         world.markForDelete(this);
@@ -135,7 +135,7 @@ void Zombie::hit(EventCollision *p_collision_event) {
 }
 
 void Zombie::setStart() {
-    const GraphicsManager &graphics = GraphicsManager::getInstance();
+    const GraphicsManager& graphics = GraphicsManager::getInstance();
     const int width = graphics.getHorizontal();
     const int height = graphics.getVertical();
     const Box own_box = getBox();
@@ -163,7 +163,7 @@ void Zombie::setStart() {
 }
 
 void Zombie::resetSprite() {
-    Sprite *p_heading_sprite = p_spriteRight;
+    Sprite* p_heading_sprite = p_spriteRight;
     switch (direction) {
     case HEADING_DOWN:
         p_heading_sprite = p_spriteDown;
@@ -182,7 +182,7 @@ void Zombie::resetSprite() {
         setSprite(p_heading_sprite);
 }
 
-Object *zombieIn(EventCollision *p_collision_event) {
+Object* zombieIn(EventCollision* p_collision_event) {
     if (p_collision_event->getObject1()->getType() == ZOMBIE_TYPE)
         return p_collision_event->getObject1();
     if (p_collision_event->getObject2()->getType() == ZOMBIE_TYPE)
@@ -190,10 +190,10 @@ Object *zombieIn(EventCollision *p_collision_event) {
     return nullptr;
 }
 
-bool destroyWithZombie(EventCollision *p_collision_event) {
+bool destroyWithZombie(EventCollision* p_collision_event) {
     if (zombieIn(p_collision_event) == nullptr)
         return false;
-    WorldManager &world = WorldManager::getInstance();
+    WorldManager& world = WorldManager::getInstance();
     world.markForDelete(p_collision_event->getObject1());
     world.markForDelete(p_collision_event->getObject2());
     new Zombie;

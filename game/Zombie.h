@@ -16,11 +16,11 @@ class Zombie : public Object {
 public:
     Zombie();
     ~Zombie() override;
-    int eventHandler(Event *p_e) override;
+    int eventHandler(Event* p_e) override;
 
     void step();
     void move();
-    void hit(EventCollision *p_collision_event);
+    void hit(EventCollision* p_collision_event);
     void setStart();
     void resetSprite();
 
@@ -31,15 +31,15 @@ protected:
     int moveCountdown;
 
 private:
-    Sprite *p_spriteUp;
-    Sprite *p_spriteDown;
-    Sprite *p_spriteLeft;
-    Sprite *p_spriteRight;
+    Sprite* p_spriteUp;
+    Sprite* p_spriteDown;
+    Sprite* p_spriteLeft;
+    Sprite* p_spriteRight;
 };
 
 // The zombie of a contact, the first object before the second, or null.
-Object *zombieIn(EventCollision *p_collision_event);
+Object* zombieIn(EventCollision* p_collision_event);
 
 // A shot's contact with a zombie: both go, and two newcomers take the zombie's place. Returns
 // whether the contact was with a zombie.
-bool destroyWithZombie(EventCollision *p_collision_event);
+bool destroyWithZombie(EventCollision* p_collision_event);

@@ -13,7 +13,7 @@ ZombieSmart::ZombieSmart() {
 
 ZombieSmart::~ZombieSmart() {}
 
-int ZombieSmart::eventHandler(Event *p_e) {
+int ZombieSmart::eventHandler(Event* p_e) {
     if (p_e->getType() == STEP_EVENT) {
         step();
         return 1;

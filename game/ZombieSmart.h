@@ -7,7 +7,7 @@ class ZombieSmart : public Zombie {
 public:
     ZombieSmart();
     ~ZombieSmart() override;
-    int eventHandler(Event *p_e) override;
+    int eventHandler(Event* p_e) override;
 
     void step();
     void moveSmart();

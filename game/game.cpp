@@ -7,14 +7,14 @@
 #include "game/Menu.h"
 
 void loadSprites() {
-    ResourceManager &resources = ResourceManager::getInstance();
+    ResourceManager& resources = ResourceManager::getInstance();
     // A file that fails is logged by the resource manager; the game runs on without it.
-    for (const SpriteFile &entry : SPRITE_CATALOGUE)
+    for (const SpriteFile& entry : SPRITE_CATALOGUE)
         resources.loadSprite(entry.file, entry.label);
 }
 
 void drawHUD() {
-    ViewObject *const p_score = new ViewObject;
+    ViewObject* const p_score = new ViewObject;
     p_score->setLocation(TOP_CENTER);
     p_score->setViewString("Score");
     p_score->setValue(0);
@@ -25,7 +25,7 @@ void drawHUD() {
 // beside a main of their own; only the executable is compiled with KESTRIN_MAIN.
 #ifdef KESTRIN_MAIN
 int main() {
-    GameManager &game = GameManager::getInstance();
+    GameManager& game = GameManager::getInstance();
     // Without a usable terminal nothing could be drawn or read; the graphics manager has
     // already said why on standard output.
     if (!GraphicsManager::getInstance().isStarted())

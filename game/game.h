@@ -2,8 +2,8 @@
 
 // A sprite file of the game and the label it is stored under.
 struct SpriteFile {
-    const char *file;
-    const char *label;
+    const char* file;
+    const char* label;
 };
 
 // In load order; objects look these labels up when they are built.

@@ -27,7 +27,7 @@ const std::filesystem::path FOLDER =
     std::filesystem::path(KESTRIN_TESTS_DIR) / "engine" / "sprite-regressions";
 
 struct Case {
-    const char *file;
+    const char* file;
     int result;
     // Frames kept, and how many of them hold a picture, when the sprite is stored.
     int frames;
@@ -36,7 +36,7 @@ struct Case {
     std::vector<std::string> log;
 };
 
-const char *const END_MESSAGE =
+const char* const END_MESSAGE =
     "ResourceManager::readFrame() Error: no end after frame, last line not EOF";
 
 const std::vector<Case> CASES = {
@@ -105,11 +105,11 @@ const std::vector<Position> PLACES = {
 
 // Drawn from the top-left corner into a blank buffer, each byte takes one cell of the frame's
 // rectangle, printable ones as themselves, and nothing lands outside it.
-void expectDrawnInPlace(const Frame &frame, int color) {
-    GraphicsManager &graphics = GraphicsManager::getInstance();
+void expectDrawnInPlace(const Frame& frame, int color) {
+    GraphicsManager& graphics = GraphicsManager::getInstance();
     ASSERT_EQ(graphics.swapBuffers(), 0);
     graphics.drawFrame(Position(0, 0), frame, false, color);
-    const std::string &text = frame.getString();
+    const std::string& text = frame.getString();
     const int width = frame.getWidth();
     for (int y = 0; y < graphics.getVertical(); y++) {
         for (int x = 0; x < graphics.getHorizontal(); x++) {
@@ -125,20 +125,20 @@ void expectDrawnInPlace(const Frame &frame, int color) {
     }
 }
 
-void expectDrawsEverywhere(const Sprite &sprite) {
-    GraphicsManager &graphics = GraphicsManager::getInstance();
+void expectDrawsEverywhere(const Sprite& sprite) {
+    GraphicsManager& graphics = GraphicsManager::getInstance();
     for (int i = 0; i < sprite.getFrameCount(); i++) {
         SCOPED_TRACE("frame " + std::to_string(i));
         const Frame frame = sprite.getFrame(i);
         const int expected = frame.getString().empty() ? -1 : 0;
-        for (const Position &place : PLACES)
+        for (const Position& place : PLACES)
             for (const bool centered : {false, true})
                 EXPECT_EQ(graphics.drawFrame(place, frame, centered, sprite.getColor()), expected);
         expectDrawnInPlace(frame, sprite.getColor());
     }
 }
 
-void writeFile(const std::string &name, const std::string &text) {
+void writeFile(const std::string& name, const std::string& text) {
     std::ofstream out(name, std::ios::binary);
     out << text;
 }
@@ -146,10 +146,10 @@ void writeFile(const std::string &name, const std::string &text) {
 } // namespace
 
 TEST(SpriteRegression, EveryFileLoadsAsBeforeAndDraws) {
-    ResourceManager &resources = ResourceManager::getInstance();
+    ResourceManager& resources = ResourceManager::getInstance();
     GraphicsManager::getInstance();
     std::set<std::string> listed;
-    for (const auto &c : CASES) {
+    for (const auto& c : CASES) {
         SCOPED_TRACE(c.file);
         listed.insert(c.file);
         const std::string label = c.file;
@@ -159,7 +159,7 @@ TEST(SpriteRegression, EveryFileLoadsAsBeforeAndDraws) {
         EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(logged), lines.end()),
                   c.log);
 
-        const Sprite *p_sprite = resources.getSprite(label);
+        const Sprite* p_sprite = resources.getSprite(label);
         if (c.result != 0) {
             EXPECT_EQ(p_sprite, nullptr);
             continue;
@@ -176,14 +176,14 @@ TEST(SpriteRegression, EveryFileLoadsAsBeforeAndDraws) {
 
     // A file added to the folder without a row here would never be checked.
     std::set<std::string> present;
-    for (const auto &entry : std::filesystem::directory_iterator(FOLDER))
+    for (const auto& entry : std::filesystem::directory_iterator(FOLDER))
         present.insert(entry.path().filename().string());
     EXPECT_EQ(present, listed);
 }
 
 // A megabyte on one line: made here rather than kept in the repository.
 TEST(SpriteRegression, MegabyteLinesLoadWithoutFault) {
-    ResourceManager &resources = ResourceManager::getInstance();
+    ResourceManager& resources = ResourceManager::getInstance();
     const std::string megabyte(1000000, 'x');
 
     writeFile("header.txt", "frames " + std::string(1000000, '9'));
@@ -199,7 +199,7 @@ TEST(SpriteRegression, MegabyteLinesLoadWithoutFault) {
     EXPECT_EQ(lines[logged], "ResourceManager::readFrame() Error: line '5' length '1000000' is "
                              "greater than width '80'");
     EXPECT_EQ(lines[logged + 1], END_MESSAGE);
-    const Sprite *p_sprite = resources.getSprite("picture");
+    const Sprite* p_sprite = resources.getSprite("picture");
     ASSERT_NE(p_sprite, nullptr);
     EXPECT_EQ(p_sprite->getFrameCount(), 2);
     expectDrawsEverywhere(*p_sprite);

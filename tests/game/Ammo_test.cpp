@@ -16,8 +16,8 @@ using namespace gametest;
 TEST(Ammo, TakesItsRowByKind) {
     startWithSprites();
     struct Case {
-        const char *kind;
-        const char *type;
+        const char* kind;
+        const char* type;
         int amount;
     };
     const Case cases[] = {
@@ -27,9 +27,9 @@ TEST(Ammo, TakesItsRowByKind) {
         {"rocketPickup", "bulletPickup", 20},
         {"", "bulletPickup", 20},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        const Ammo *p_ammo = new Ammo(c.kind, Position(30, 12));
+        const Ammo* p_ammo = new Ammo(c.kind, Position(30, 12));
         EXPECT_EQ(p_ammo->getType(), c.type);
         EXPECT_EQ(spriteLabel(p_ammo), c.type);
         EXPECT_EQ(p_ammo->getSpriteSlowdown(), 5);
@@ -43,7 +43,7 @@ TEST(Ammo, TakesItsRowByKind) {
 
 TEST(Ammo, WearsOutOnItsStep271) {
     startWithSprites();
-    Ammo *p_ammo = new Ammo("shotgunPickup", Position(30, 12));
+    Ammo* p_ammo = new Ammo("shotgunPickup", Position(30, 12));
     steps(270);
     WorldManager::getInstance().update();
     ASSERT_TRUE(inWorld(p_ammo));
@@ -55,10 +55,10 @@ TEST(Ammo, WearsOutOnItsStep271) {
 // Bullets fly over pickups too (Bullet_test); only the player collects.
 TEST(Ammo, AZombieLeavesItWhereItLies) {
     startWithSprites();
-    Ammo *p_ammo = new Ammo("bulletPickup", Position(30, 12));
-    Zombie *p_zombie = new Zombie;
+    Ammo* p_ammo = new Ammo("bulletPickup", Position(30, 12));
+    Zombie* p_zombie = new Zombie;
     p_zombie->setPosition(Position(29, 12));
-    WorldManager &world = WorldManager::getInstance();
+    WorldManager& world = WorldManager::getInstance();
     world.moveObject(p_zombie, Position(30, 12));
     EventCollision collision(p_zombie, p_ammo, Position(30, 12));
     EXPECT_EQ(p_ammo->eventHandler(&collision), 0);
@@ -71,8 +71,8 @@ TEST(Ammo, AZombieLeavesItWhereItLies) {
 TEST(Ammo, WithoutAPictureLogsItsKind) {
     GameManager::getInstance();
     struct Case {
-        const char *kind;
-        const char *line;
+        const char* kind;
+        const char* line;
     };
     const Case cases[] = {
         {"bulletPickup", "Ammo::Ammo: Warning! Sprite for bulletPickup does not exist!"},
@@ -80,9 +80,9 @@ TEST(Ammo, WithoutAPictureLogsItsKind) {
         {"flamethrowerPickup",
          "Ammo::Ammo: Warning! Sprite for flamethrowerPickup does not exist!"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        const Ammo *p_ammo = new Ammo(c.kind, Position(30, 12));
+        const Ammo* p_ammo = new Ammo(c.kind, Position(30, 12));
         EXPECT_EQ(occurrences(headless::logText(), c.line), 1);
         EXPECT_EQ(p_ammo->getSprite(), nullptr);
         EXPECT_EQ(p_ammo->getBox().getHorizontal(), 0);

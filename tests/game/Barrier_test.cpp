@@ -20,7 +20,7 @@ using namespace gametest;
 
 TEST(Barrier, StandsUntilItsStep871) {
     startWithSprites();
-    Barrier *p_barrier = new Barrier(Position(20, 10));
+    Barrier* p_barrier = new Barrier(Position(20, 10));
     EXPECT_EQ(p_barrier->getType(), "barrier");
     EXPECT_EQ(spriteLabel(p_barrier), "barrier");
     EXPECT_EQ(p_barrier->getSolidness(), PASSABLE);
@@ -35,10 +35,10 @@ TEST(Barrier, StandsUntilItsStep871) {
 TEST(Barrier, AZombieWalkingIntoItIsReplacedByTwo) {
     startWithSprites();
     drawHUD();
-    Barrier *p_barrier = new Barrier(Position(20, 10));
+    Barrier* p_barrier = new Barrier(Position(20, 10));
     // Heading 3: walking right, worth 5.
     srandom(seedWhere([] { return random() % 4 == 3; }));
-    Zombie *p_zombie = new Zombie;
+    Zombie* p_zombie = new Zombie;
     p_zombie->setPosition(Position(17, 10));
     EventStep step;
     p_zombie->eventHandler(&step);
@@ -54,10 +54,10 @@ TEST(Barrier, AZombieWalkingIntoItIsReplacedByTwo) {
 
 TEST(Barrier, LetsEverythingButZombiesPass) {
     startWithSprites();
-    Barrier *p_barrier = new Barrier(Position(20, 10));
-    Object *const others[] = {new Player, new Bullet(Position(20, 10), 0),
+    Barrier* p_barrier = new Barrier(Position(20, 10));
+    Object* const others[] = {new Player, new Bullet(Position(20, 10), 0),
                               new Ammo("bulletPickup", Position(20, 10))};
-    for (Object *p_other : others) {
+    for (Object* p_other : others) {
         SCOPED_TRACE(p_other->getType());
         EventCollision collision(p_other, p_barrier, Position(20, 10));
         p_barrier->eventHandler(&collision);
@@ -71,7 +71,7 @@ TEST(Barrier, LetsEverythingButZombiesPass) {
 
 TEST(Barrier, WithoutAPictureLogs) {
     GameManager::getInstance();
-    const Barrier *p_barrier = new Barrier(Position(20, 10));
+    const Barrier* p_barrier = new Barrier(Position(20, 10));
     EXPECT_NE(headless::logText().find("Barrier::Barrier() Warning! could not find sprite barrier"),
               std::string::npos);
     EXPECT_EQ(p_barrier->getSprite(), nullptr);

@@ -18,11 +18,11 @@ using namespace gametest;
 
 TEST(Bullet, FliesTwoCellsAStepUntilItLeaves) {
     startWithSprites();
-    Bullet *p_bullet = new Bullet(Position(5, 5), 0);
+    Bullet* p_bullet = new Bullet(Position(5, 5), 0);
     EXPECT_EQ(spriteLabel(p_bullet), "bulletUp");
     EXPECT_EQ(p_bullet->getSpriteSlowdown(), 5);
     EXPECT_EQ(p_bullet->getSolidness(), BLOCKING);
-    WorldManager &world = WorldManager::getInstance();
+    WorldManager& world = WorldManager::getInstance();
     world.update();
     EXPECT_EQ(p_bullet->getPosition().getY(), 0);
     // Off the top: it marks itself, and the next update deletes it.
@@ -36,12 +36,12 @@ TEST(Bullet, FliesTwoCellsAStepUntilItLeaves) {
 TEST(Bullet, MeetingAZombieKillsItAndBringsTwoMore) {
     startWithSprites();
     drawHUD();
-    Bullet *p_bullet = new Bullet(Position(5, 5), 0);
-    Zombie *p_zombie = new Zombie;
+    Bullet* p_bullet = new Bullet(Position(5, 5), 0);
+    Zombie* p_zombie = new Zombie;
     p_zombie->setPosition(Position(5, -1));
     const int value =
         spriteLabel(p_zombie) == "zombieUp" || spriteLabel(p_zombie) == "zombieDown" ? 10 : 5;
-    WorldManager &world = WorldManager::getInstance();
+    WorldManager& world = WorldManager::getInstance();
     world.update();
     EXPECT_EQ(countOfType("Zombie"), 1);
     world.update();
@@ -55,10 +55,10 @@ TEST(Bullet, MeetingAZombieKillsItAndBringsTwoMore) {
 
 TEST(Bullet, FliesOverPickupsAndBarriers) {
     startWithSprites();
-    Bullet *p_bullet = new Bullet(Position(5, 5), 3);
-    Ammo *p_ammo = new Ammo("bulletPickup", Position(10, 6));
-    Barrier *p_barrier = new Barrier(Position(14, 6));
-    WorldManager &world = WorldManager::getInstance();
+    Bullet* p_bullet = new Bullet(Position(5, 5), 3);
+    Ammo* p_ammo = new Ammo("bulletPickup", Position(10, 6));
+    Barrier* p_barrier = new Barrier(Position(14, 6));
+    WorldManager& world = WorldManager::getInstance();
     for (int i = 0; i < 6; i++)
         world.update();
     EXPECT_EQ(p_bullet->getPosition().getX(), 8 + 12);
@@ -69,7 +69,7 @@ TEST(Bullet, FliesOverPickupsAndBarriers) {
 
 TEST(Bullet, WithoutAPictureLogsAndStillFlies) {
     GameManager::getInstance();
-    Bullet *p_bullet = new Bullet(Position(5, 5), 2);
+    Bullet* p_bullet = new Bullet(Position(5, 5), 2);
     EXPECT_NE(
         headless::logText().find("Bullet::Bullet: Warning! Sprite for bullet does not exist!"),
         std::string::npos);
@@ -82,9 +82,9 @@ TEST(Bullet, WithoutAPictureLogsAndStillFlies) {
 // zombie it hit can touch it again meanwhile; that must not bring in two more.
 TEST(Bullet, IsSpentByItsFirstZombie) {
     startWithSprites();
-    Bullet *p_bullet = new Bullet(Position(5, 5), 0);
-    Zombie *p_zombie = new Zombie;
-    Zombie *p_other = new Zombie;
+    Bullet* p_bullet = new Bullet(Position(5, 5), 0);
+    Zombie* p_zombie = new Zombie;
+    Zombie* p_other = new Zombie;
     EventCollision first(p_bullet, p_zombie, Position(6, 2));
     p_bullet->eventHandler(&first);
     EXPECT_EQ(countOfType("Zombie"), 4);

@@ -16,7 +16,7 @@ using namespace gametest;
 TEST(Flamethrower, BurnsInFrontOfTheOrigin) {
     startWithSprites();
     struct Case {
-        const char *name;
+        const char* name;
         int facing;
         int x;
         int y;
@@ -25,9 +25,9 @@ TEST(Flamethrower, BurnsInFrontOfTheOrigin) {
         {"up", 0, 10, 8},     {"down", 1, 10, 13},          {"left", 2, 7, 10},
         {"right", 3, 13, 10}, {"no such facing", 9, 7, 10},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Flamethrower *p_flame = new Flamethrower(Position(10, 10), c.facing);
+        const Flamethrower* p_flame = new Flamethrower(Position(10, 10), c.facing);
         EXPECT_EQ(spriteLabel(p_flame), "flame");
         EXPECT_EQ(p_flame->getType(), "Object");
         EXPECT_EQ(p_flame->getSolidness(), PASSABLE);
@@ -38,14 +38,14 @@ TEST(Flamethrower, BurnsInFrontOfTheOrigin) {
 
 TEST(Flamethrower, Burns120StepsWhateverItKills) {
     startWithSprites();
-    Flamethrower *p_flame = new Flamethrower(Position(10, 10), 3);
-    WorldManager &world = WorldManager::getInstance();
+    Flamethrower* p_flame = new Flamethrower(Position(10, 10), 3);
+    WorldManager& world = WorldManager::getInstance();
     for (int i = 1; i < 120; i++) {
         EventStep step;
         p_flame->eventHandler(&step);
         if (i == 40) {
             // A zombie walking on while inside the flame.
-            Zombie *p_zombie = new Zombie;
+            Zombie* p_zombie = new Zombie;
             p_zombie->setPosition(Position(12, 10));
             world.moveObject(p_zombie, Position(13, 10));
             EXPECT_EQ(countOfType("Zombie"), 3);
@@ -54,7 +54,7 @@ TEST(Flamethrower, Burns120StepsWhateverItKills) {
             EXPECT_EQ(countOfType("Zombie"), 2);
         }
         if (i == 80) {
-            Zombie *p_zombie = new Zombie;
+            Zombie* p_zombie = new Zombie;
             EventCollision collision(p_flame, p_zombie, Position(13, 10));
             p_flame->eventHandler(&collision);
             world.update();
@@ -72,7 +72,7 @@ TEST(Flamethrower, Burns120StepsWhateverItKills) {
 
 TEST(Flamethrower, WithoutAPictureLogs) {
     GameManager::getInstance();
-    const Flamethrower *p_flame = new Flamethrower(Position(10, 10), 1);
+    const Flamethrower* p_flame = new Flamethrower(Position(10, 10), 1);
     EXPECT_NE(headless::logText().find("Warning! Spite 'flame' not found"), std::string::npos);
     EXPECT_EQ(p_flame->getSprite(), nullptr);
     EXPECT_EQ(p_flame->getPosition().getY(), 13);

@@ -28,7 +28,7 @@ namespace gametest {
 // is the test's own, where the log goes).
 inline void startWithSprites() {
     GameManager::getInstance();
-    for (const SpriteFile &entry : SPRITE_CATALOGUE)
+    for (const SpriteFile& entry : SPRITE_CATALOGUE)
         ASSERT_EQ(ResourceManager::getInstance().loadSprite(
                       std::string(KESTRIN_DATA_DIR) + "/" + entry.file, entry.label),
                   0)
@@ -60,8 +60,8 @@ inline void press(int key) {
     InputManager::getInstance().onEvent(&keyboard);
 }
 
-inline std::vector<Object *> objectsOfType(const std::string &type) {
-    std::vector<Object *> found;
+inline std::vector<Object*> objectsOfType(const std::string& type) {
+    std::vector<Object*> found;
     const ObjectList all = WorldManager::getInstance().getAllObjects();
     for (ObjectListIterator li = all.createIterator(); !li.isDone(); li.next())
         if (li.currentObject()->getType() == type)
@@ -69,29 +69,29 @@ inline std::vector<Object *> objectsOfType(const std::string &type) {
     return found;
 }
 
-inline int countOfType(const std::string &type) {
+inline int countOfType(const std::string& type) {
     return static_cast<int>(objectsOfType(type).size());
 }
 
 // The newest object of a type, or null.
-inline Object *lastOfType(const std::string &type) {
-    const std::vector<Object *> found = objectsOfType(type);
+inline Object* lastOfType(const std::string& type) {
+    const std::vector<Object*> found = objectsOfType(type);
     return found.empty() ? nullptr : found.back();
 }
 
 using inspect::inWorld;
 
 // The on-screen counter with this label, or null.
-inline ViewObject *counter(const std::string &label) {
-    for (Object *p_o : objectsOfType("ViewObject")) {
-        ViewObject *const p_view = dynamic_cast<ViewObject *>(p_o);
+inline ViewObject* counter(const std::string& label) {
+    for (Object* p_o : objectsOfType("ViewObject")) {
+        ViewObject* const p_view = dynamic_cast<ViewObject*>(p_o);
         if (p_view != nullptr && p_view->getViewString() == label)
             return p_view;
     }
     return nullptr;
 }
 
-inline std::string spriteLabel(const Object *p_o) {
+inline std::string spriteLabel(const Object* p_o) {
     return p_o->getSprite() == nullptr ? "" : p_o->getSprite()->getLabel();
 }
 
@@ -107,7 +107,7 @@ template <typename Draws> unsigned seedWhere(Draws wanted) {
     return 1;
 }
 
-inline int occurrences(const std::string &text, const std::string &part) {
+inline int occurrences(const std::string& text, const std::string& part) {
     int count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         count++;
@@ -123,7 +123,7 @@ struct StepCounter : Object {
         setPosition(Position(-10, -10));
         registerInterest(STEP_EVENT);
     }
-    int eventHandler(Event *p_e) override {
+    int eventHandler(Event* p_e) override {
         if (p_e->getType() != STEP_EVENT)
             return 0;
         count++;

@@ -13,8 +13,8 @@ using namespace gametest;
 // The picture lies below a 24-row screen, so it is never drawn; the count-down runs anyway.
 TEST(Gameover, EndsTheGameOnTheStep151) {
     startWithSprites();
-    StepCounter *p_steps = new StepCounter;
-    Gameover *p_gameover = new Gameover;
+    StepCounter* p_steps = new StepCounter;
+    Gameover* p_gameover = new Gameover;
     EXPECT_EQ(p_gameover->getType(), "Gameover");
     EXPECT_EQ(p_gameover->getSolidness(), PASSABLE);
     EXPECT_EQ(p_gameover->getPosition().getX(), 50);
@@ -28,9 +28,9 @@ TEST(Gameover, EndsTheGameOnTheStep151) {
 
 TEST(Gameover, WithoutItsPictureLogsAndStillCountsDown) {
     GameManager::getInstance();
-    StepCounter *p_steps = new StepCounter;
+    StepCounter* p_steps = new StepCounter;
     steps(100);
-    const Gameover *p_gameover = new Gameover;
+    const Gameover* p_gameover = new Gameover;
     EXPECT_NE(headless::logText().find("Gameover::Gameover: Sprite gameover does not exist"),
               std::string::npos);
     EXPECT_EQ(p_gameover->getSprite(), nullptr);

@@ -14,7 +14,7 @@ using namespace gametest;
 
 TEST(Menu, ShowsTheTitleAndPStartsPlay) {
     startWithSprites();
-    Menu *p_menu = new Menu;
+    Menu* p_menu = new Menu;
     drawHUD();
     EXPECT_EQ(p_menu->getType(), "Menu");
     EXPECT_EQ(p_menu->getPosition().getX(), 20);
@@ -35,7 +35,7 @@ TEST(Menu, ShowsTheTitleAndPStartsPlay) {
 
 TEST(Menu, QEndsTheProgramAfterThatPass) {
     startWithSprites();
-    StepCounter *p_steps = new StepCounter;
+    StepCounter* p_steps = new StepCounter;
     new Menu;
     drawHUD();
     headless::type("q");
@@ -54,14 +54,14 @@ TEST(Menu, OtherKeysChangeNothing) {
     startWithSprites();
     new Menu;
     struct Case {
-        const char *name;
-        const char *bytes;
+        const char* name;
+        const char* bytes;
     };
     const Case cases[] = {
         {"x", "x"},     {"upper-case P", "P"}, {"upper-case Q", "Q"}, {"up arrow", "\x1bOA"},
         {"space", " "},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         headless::type(c.bytes);
         pass();
@@ -73,7 +73,7 @@ TEST(Menu, OtherKeysChangeNothing) {
 
 TEST(Menu, WithoutTheTitlePictureLogsAndStillWaits) {
     GameManager::getInstance();
-    Menu *p_menu = new Menu;
+    Menu* p_menu = new Menu;
     EXPECT_NE(headless::logText().find("Menu::Menu: Sprite titleScreen not found"),
               std::string::npos);
     EXPECT_EQ(p_menu->getSprite(), nullptr);

@@ -20,9 +20,9 @@ using namespace gametest;
 
 namespace {
 
-Position where(const Object *p_o) { return p_o->getPosition(); }
+Position where(const Object* p_o) { return p_o->getPosition(); }
 
-void expectAt(const Object *p_o, int x, int y) {
+void expectAt(const Object* p_o, int x, int y) {
     EXPECT_EQ(p_o->getPosition().getX(), x);
     EXPECT_EQ(p_o->getPosition().getY(), y);
 }
@@ -33,7 +33,7 @@ TEST(Player, StartsAtFiveFiveFacingUpWithTheBasicGun) {
     startWithSprites();
     EXPECT_EQ(p_player_pos.getX(), 0);
     EXPECT_EQ(p_player_pos.getY(), 0);
-    Player *p_player = new Player;
+    Player* p_player = new Player;
     EXPECT_EQ(p_player->getType(), "Player");
     expectAt(p_player, 5, 5);
     EXPECT_EQ(p_player_pos.getX(), 5);
@@ -44,7 +44,7 @@ TEST(Player, StartsAtFiveFiveFacingUpWithTheBasicGun) {
     EXPECT_EQ(p_player->getSolidness(), BLOCKING);
     EXPECT_EQ(p_player->getBasicAmmoCount(), 100);
 
-    const ViewObject *p_ammo = counter("Basic Ammo");
+    const ViewObject* p_ammo = counter("Basic Ammo");
     ASSERT_NE(p_ammo, nullptr);
     EXPECT_EQ(p_ammo->getValue(), 100);
     EXPECT_EQ(p_ammo->getColor(), 3);
@@ -64,12 +64,12 @@ TEST(Player, StartsAtFiveFiveFacingUpWithTheBasicGun) {
 
 TEST(Player, FacingKeysTurnAndFire) {
     startWithSprites();
-    Player *p_player = new Player;
+    Player* p_player = new Player;
     struct Case {
-        const char *name;
+        const char* name;
         int key;
         int facing;
-        const char *sprite;
+        const char* sprite;
         int x;
         int y;
         float xVelocity;
@@ -82,7 +82,7 @@ TEST(Player, FacingKeysTurnAndFire) {
         {"d", 'd', 3, "playerRight", 8, 6, 2.0f, 0.0f},
     };
     int shots = 0;
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         steps(5);
         press(c.key);
@@ -90,7 +90,7 @@ TEST(Player, FacingKeysTurnAndFire) {
         EXPECT_EQ(p_player->getDirectionFacing(), c.facing);
         EXPECT_EQ(spriteLabel(p_player), c.sprite);
         ASSERT_EQ(countOfType("Bullet"), shots);
-        const Object *p_bullet = lastOfType("Bullet");
+        const Object* p_bullet = lastOfType("Bullet");
         expectAt(p_bullet, c.x, c.y);
         EXPECT_EQ(p_bullet->getXVelocity(), c.xVelocity);
         EXPECT_EQ(p_bullet->getYVelocity(), c.yVelocity);
@@ -101,7 +101,7 @@ TEST(Player, FacingKeysTurnAndFire) {
 
 TEST(Player, BlastAndFlameArePlacedInFront) {
     startWithSprites();
-    Player *p_player = new Player;
+    Player* p_player = new Player;
     p_player->move(5, 5);
     press('2');
     steps(15);
@@ -113,7 +113,7 @@ TEST(Player, BlastAndFlameArePlacedInFront) {
     press('3');
     steps(2);
     press('s');
-    const std::vector<Object *> flames = objectsOfType("Object");
+    const std::vector<Object*> flames = objectsOfType("Object");
     ASSERT_EQ(flames.size(), 1u);
     expectAt(flames[0], 10, 13);
     EXPECT_EQ(counter("Flamethrower Ammo")->getValue(), 9);
@@ -166,7 +166,7 @@ TEST(Player, FireRateFollowsTheWeaponInHand) {
 
 TEST(Player, AnEmptyGunTurnsWithoutFiring) {
     startWithSprites();
-    Player *p_player = new Player;
+    Player* p_player = new Player;
     for (int i = 0; i < 100; i++) {
         steps(5);
         press('w');
@@ -184,7 +184,7 @@ TEST(Player, AnEmptyGunTurnsWithoutFiring) {
 TEST(Player, WithoutAFacingPictureKeepsItsPictureAndStillFires) {
     startWithSprites();
     ResourceManager::getInstance().unloadSprite("playerRight");
-    Player *p_player = new Player;
+    Player* p_player = new Player;
     EXPECT_NE(headless::logText().find("Player::Player() Warning! Sprite 'playerRight' not found"),
               std::string::npos);
     EXPECT_EQ(p_player->getSprite(), nullptr);
@@ -201,11 +201,11 @@ TEST(Player, WithoutAFacingPictureKeepsItsPictureAndStillFires) {
 
 TEST(Player, ArrowKeysMoveOneCell) {
     startWithSprites();
-    Player *p_player = new Player;
+    Player* p_player = new Player;
     p_player->move(5, 5);
     struct Case {
-        const char *name;
-        const char *bytes;
+        const char* name;
+        const char* bytes;
         int x;
         int y;
     };
@@ -216,7 +216,7 @@ TEST(Player, ArrowKeysMoveOneCell) {
         {"left", "\x1bOD", 9, 10},
         {"right", "\x1bOC", 10, 10},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         headless::type(c.bytes);
         InputManager::getInstance().getInput();
@@ -228,11 +228,11 @@ TEST(Player, ArrowKeysMoveOneCell) {
 
 TEST(Player, StaysOffTheEdgesOfTheBoundary) {
     startWithSprites();
-    Player *p_player = new Player;
+    Player* p_player = new Player;
     ASSERT_EQ(p_player->getBox().getHorizontal(), 3);
     ASSERT_EQ(p_player->getBox().getVertical(), 3);
     struct Case {
-        const char *name;
+        const char* name;
         int key;
         int x;
         int y;
@@ -244,7 +244,7 @@ TEST(Player, StaysOffTheEdgesOfTheBoundary) {
         {"left", ARROW_LEFT, 1, 20},
         {"up", ARROW_UP, 1, 1},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const int before = occurrences(headless::logText(), "hit boundary");
         for (int i = 0; i < 100; i++)
@@ -258,7 +258,7 @@ TEST(Player, StaysOffTheEdgesOfTheBoundary) {
 
 TEST(Player, OtherKeysDoNothing) {
     startWithSprites();
-    Player *p_player = new Player;
+    Player* p_player = new Player;
     steps(5);
     const int keys[] = {'W', 'S', 'A', 'D', 'Q', 'x', '4', '0', 27, 10};
     for (int key : keys) {
@@ -289,7 +289,7 @@ TEST(Player, EarnsAPointEvery34Steps) {
 TEST(Player, QGivesUpAndThenIgnoresEverything) {
     startWithSprites();
     drawHUD();
-    Player *p_player = new Player;
+    Player* p_player = new Player;
     press('q');
     EXPECT_EQ(countOfType("Gameover"), 1);
     press('q');
@@ -305,11 +305,11 @@ TEST(Player, QGivesUpAndThenIgnoresEverything) {
 
 TEST(Player, CollectsPickupsByWalkingOverThem) {
     startWithSprites();
-    Player *p_player = new Player;
+    Player* p_player = new Player;
     struct Case {
-        const char *kind;
+        const char* kind;
         int weaponKey;
-        const char *label;
+        const char* label;
         int count;
     };
     const Case cases[] = {
@@ -317,12 +317,12 @@ TEST(Player, CollectsPickupsByWalkingOverThem) {
         {"shotgunPickup", '2', "Shotgun Ammo", 40},
         {"flamethrowerPickup", '3', "Flamethrower Ammo", 40},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         press('1');
         const int shown = counter("Basic Ammo")->getValue();
         const Position at = where(p_player);
-        Ammo *p_ammo = new Ammo(c.kind, Position(at.getX() + 3, at.getY() + 1));
+        Ammo* p_ammo = new Ammo(c.kind, Position(at.getX() + 3, at.getY() + 1));
         // Contacts are found at the move after the one that brings the two together.
         press(ARROW_RIGHT);
         WorldManager::getInstance().update();
@@ -340,8 +340,8 @@ TEST(Player, CollectsPickupsByWalkingOverThem) {
 
 TEST(Player, PicksUpAPickupThatComesFirstInTheContact) {
     startWithSprites();
-    Player *p_player = new Player;
-    Ammo *p_ammo = new Ammo("shotgunPickup", Position(30, 10));
+    Player* p_player = new Player;
+    Ammo* p_ammo = new Ammo("shotgunPickup", Position(30, 10));
     EventCollision collision(p_ammo, p_player, Position(5, 5));
     EXPECT_EQ(p_player->eventHandler(&collision), 1);
     WorldManager::getInstance().update();
@@ -354,7 +354,7 @@ TEST(Player, ABarrierCostsFifteenPointsAndBringsASmartZombie) {
     startWithSprites();
     drawHUD();
     new Player;
-    ViewObject *p_score = counter("Score");
+    ViewObject* p_score = counter("Score");
     p_score->setValue(14);
     press(' ');
     EXPECT_EQ(p_score->getValue(), 14);
@@ -366,16 +366,16 @@ TEST(Player, ABarrierCostsFifteenPointsAndBringsASmartZombie) {
     EXPECT_EQ(p_score->getValue(), 0);
     EXPECT_EQ(countOfType("barrier"), 1);
     ASSERT_EQ(countOfType("Zombie"), 1);
-    EXPECT_NE(dynamic_cast<ZombieSmart *>(lastOfType("Zombie")), nullptr);
+    EXPECT_NE(dynamic_cast<ZombieSmart*>(lastOfType("Zombie")), nullptr);
 }
 
 TEST(Player, PutsItsBarrierBesideItByFacing) {
     startWithSprites();
     drawHUD();
-    Player *p_player = new Player;
+    Player* p_player = new Player;
     p_player->move(15, 5);
     struct Case {
-        const char *name;
+        const char* name;
         int key;
         int x;
         int y;
@@ -386,7 +386,7 @@ TEST(Player, PutsItsBarrierBesideItByFacing) {
         {"down", 's', 21, 13},
         {"left", 'a', 19, 11},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         counter("Score")->setValue(15);
         press(c.key);

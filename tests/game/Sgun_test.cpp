@@ -17,7 +17,7 @@ using namespace gametest;
 namespace {
 
 // Step events to the blast alone, then the world's deletions.
-void age(Object *p_o, int count) {
+void age(Object* p_o, int count) {
     for (int i = 0; i < count; i++) {
         EventStep step;
         p_o->eventHandler(&step);
@@ -30,9 +30,9 @@ void age(Object *p_o, int count) {
 TEST(Sgun, StandsInFrontOfTheOrigin) {
     startWithSprites();
     struct Case {
-        const char *name;
+        const char* name;
         int facing;
-        const char *sprite;
+        const char* sprite;
         int x;
         int y;
     };
@@ -42,9 +42,9 @@ TEST(Sgun, StandsInFrontOfTheOrigin) {
         {"left", 2, "sgunLeft", 7, 8},
         {"right", 3, "sgunRight", 13, 8},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Sgun *p_blast = new Sgun(Position(10, 10), c.facing);
+        const Sgun* p_blast = new Sgun(Position(10, 10), c.facing);
         EXPECT_EQ(p_blast->getType(), "Sgun");
         EXPECT_EQ(spriteLabel(p_blast), c.sprite);
         EXPECT_EQ(p_blast->getPosition().getX(), c.x);
@@ -56,7 +56,7 @@ TEST(Sgun, StandsInFrontOfTheOrigin) {
 
 TEST(Sgun, LastsOnePlayOfItsAnimation) {
     startWithSprites();
-    Sgun *p_blast = new Sgun(Position(10, 10), 3);
+    Sgun* p_blast = new Sgun(Position(10, 10), 3);
     ASSERT_EQ(p_blast->getSprite()->getFrameCount(), 3);
     age(p_blast, 14);
     ASSERT_TRUE(inWorld(p_blast));
@@ -66,7 +66,7 @@ TEST(Sgun, LastsOnePlayOfItsAnimation) {
 
 TEST(Sgun, WithoutAPictureLogsAndLastsFifteenSteps) {
     GameManager::getInstance();
-    Sgun *p_blast = new Sgun(Position(10, 10), 3);
+    Sgun* p_blast = new Sgun(Position(10, 10), 3);
     EXPECT_NE(headless::logText().find("Sgun::Sgun: Warning! Sprite for sgun does not exist!"),
               std::string::npos);
     age(p_blast, 14);
@@ -77,13 +77,13 @@ TEST(Sgun, WithoutAPictureLogsAndLastsFifteenSteps) {
 
 TEST(Sgun, IsUsedUpByTheFirstZombie) {
     startWithSprites();
-    Sgun *p_blast = new Sgun(Position(10, 10), 3);
-    Ammo *p_ammo = new Ammo("bulletPickup", Position(13, 8));
+    Sgun* p_blast = new Sgun(Position(10, 10), 3);
+    Ammo* p_ammo = new Ammo("bulletPickup", Position(13, 8));
     EventCollision with_ammo(p_ammo, p_blast, Position(13, 8));
     p_blast->eventHandler(&with_ammo);
     EXPECT_EQ(countOfType("Zombie"), 0);
 
-    Zombie *p_zombie = new Zombie;
+    Zombie* p_zombie = new Zombie;
     EventCollision with_zombie(p_zombie, p_blast, Position(13, 8));
     p_blast->eventHandler(&with_zombie);
     EXPECT_EQ(countOfType("Zombie"), 3);
@@ -96,9 +96,9 @@ TEST(Sgun, IsUsedUpByTheFirstZombie) {
 
 TEST(Sgun, SparesZombiesThatComeAfterTheFirst) {
     startWithSprites();
-    Sgun *p_blast = new Sgun(Position(10, 10), 3);
-    Zombie *p_first = new Zombie;
-    Zombie *p_second = new Zombie;
+    Sgun* p_blast = new Sgun(Position(10, 10), 3);
+    Zombie* p_first = new Zombie;
+    Zombie* p_second = new Zombie;
     EventCollision with_first(p_first, p_blast, Position(13, 8));
     p_blast->eventHandler(&with_first);
     EventCollision with_second(p_second, p_blast, Position(13, 8));

@@ -16,14 +16,14 @@ using namespace gametest;
 namespace {
 
 struct Case {
-    const char *name;
+    const char* name;
     Position zombie;
     Position player;
     Position to;
-    const char *sprite;
+    const char* sprite;
 };
 
-void expectOneMove(ZombieSmart *p_zombie, const Case &c) {
+void expectOneMove(ZombieSmart* p_zombie, const Case& c) {
     p_zombie->setPosition(c.zombie);
     p_player_pos = c.player;
     EventStep step;
@@ -37,7 +37,7 @@ void expectOneMove(ZombieSmart *p_zombie, const Case &c) {
 
 TEST(ZombieSmart, WalksStraightAtAPlayerInLine) {
     startWithSprites();
-    ZombieSmart *p_zombie = new ZombieSmart;
+    ZombieSmart* p_zombie = new ZombieSmart;
     EXPECT_EQ(p_zombie->getType(), "Zombie");
     const Case cases[] = {
         {"player below", Position(10, 4), Position(10, 9), Position(10, 5), "zombieDown"},
@@ -46,7 +46,7 @@ TEST(ZombieSmart, WalksStraightAtAPlayerInLine) {
         {"player to the right", Position(8, 9), Position(10, 9), Position(9, 9), "zombieRight"},
         {"on the player", Position(10, 9), Position(10, 9), Position(10, 10), "zombieDown"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         expectOneMove(p_zombie, c);
     }
@@ -54,7 +54,7 @@ TEST(ZombieSmart, WalksStraightAtAPlayerInLine) {
 
 TEST(ZombieSmart, OtherwiseChoosesAnAxisAtRandom) {
     startWithSprites();
-    ZombieSmart *p_zombie = new ZombieSmart;
+    ZombieSmart* p_zombie = new ZombieSmart;
     struct Draw {
         int value;
         Case move;
@@ -66,7 +66,7 @@ TEST(ZombieSmart, OtherwiseChoosesAnAxisAtRandom) {
         {49, {"draw 50", Position(10, 4), Position(15, 9), Position(10, 5), "zombieDown"}},
         {0, {"draw 1", Position(10, 9), Position(15, 4), Position(10, 8), "zombieUp"}},
     };
-    for (const auto &d : draws) {
+    for (const auto& d : draws) {
         SCOPED_TRACE(d.move.name);
         srandom(seedWhere([&d] { return random() % 100 == d.value; }));
         expectOneMove(p_zombie, d.move);
@@ -75,7 +75,7 @@ TEST(ZombieSmart, OtherwiseChoosesAnAxisAtRandom) {
 
 TEST(ZombieSmart, ReentersWhenItLeavesTheScreen) {
     startWithSprites();
-    ZombieSmart *p_zombie = new ZombieSmart;
+    ZombieSmart* p_zombie = new ZombieSmart;
     p_zombie->setPosition(Position(81, 7));
     p_player_pos = Position(90, 7);
     EventStep step;

@@ -20,9 +20,9 @@ using namespace gametest;
 
 namespace {
 
-const char *const HEADING_SPRITES[] = {"zombieDown", "zombieLeft", "zombieUp", "zombieRight"};
+const char* const HEADING_SPRITES[] = {"zombieDown", "zombieLeft", "zombieUp", "zombieRight"};
 
-void stepOne(Object *p_o, int count) {
+void stepOne(Object* p_o, int count) {
     for (int i = 0; i < count; i++) {
         EventStep step;
         p_o->eventHandler(&step);
@@ -48,7 +48,7 @@ TEST(Zombie, EntersFromTheEdgeItDraws) {
         const Position expected[] = {Position(along, 0), Position(80, along), Position(along, 24),
                                      Position(0, along)};
         srandom(seed);
-        const Zombie *p_zombie = new Zombie;
+        const Zombie* p_zombie = new Zombie;
         EXPECT_EQ(p_zombie->getPosition().getX(), expected[heading].getX());
         EXPECT_EQ(p_zombie->getPosition().getY(), expected[heading].getY());
         EXPECT_EQ(spriteLabel(p_zombie), HEADING_SPRITES[heading]);
@@ -62,7 +62,7 @@ TEST(Zombie, EntersFromTheEdgeItDraws) {
 TEST(Zombie, WalksOneCellAStep) {
     startWithSprites();
     struct Case {
-        const char *name;
+        const char* name;
         int heading;
         Position from;
         Position to;
@@ -73,10 +73,10 @@ TEST(Zombie, WalksOneCellAStep) {
         {"up", 2, Position(10, 20), Position(10, 10)},
         {"right", 3, Position(0, 7), Position(10, 7)},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         srandom(seedForHeading(c.heading));
-        Zombie *p_zombie = new Zombie;
+        Zombie* p_zombie = new Zombie;
         p_zombie->setPosition(c.from);
         stepOne(p_zombie, 10);
         EXPECT_EQ(p_zombie->getPosition().getX(), c.to.getX());
@@ -98,7 +98,7 @@ TEST(Zombie, ReentersFromAFreshEdgeWhenItLeaves) {
     const Position expected[] = {Position(along, 0), Position(77, along), Position(along, 21),
                                  Position(0, along)};
     srandom(seed);
-    Zombie *p_zombie = new Zombie;
+    Zombie* p_zombie = new Zombie;
     p_zombie->setPosition(Position(80, 7));
     stepOne(p_zombie, 1);
     EXPECT_EQ(p_zombie->getPosition().getX(), expected[heading].getX());
@@ -109,12 +109,12 @@ TEST(Zombie, ReentersFromAFreshEdgeWhenItLeaves) {
 TEST(Zombie, PaysByItsHeading) {
     startWithSprites();
     drawHUD();
-    ViewObject *p_score = counter("Score");
+    ViewObject* p_score = counter("Score");
     const int values[] = {10, 5, 10, 5};
     for (int heading = 0; heading < 4; heading++) {
         SCOPED_TRACE(heading);
         srandom(seedForHeading(heading));
-        Zombie *p_zombie = new Zombie;
+        Zombie* p_zombie = new Zombie;
         const int before = p_score->getValue();
         WorldManager::getInstance().markForDelete(p_zombie);
         WorldManager::getInstance().update();
@@ -126,7 +126,7 @@ TEST(Zombie, MayDropAPickupWhereItDies) {
     startWithSprites();
     struct Case {
         int draw;
-        const char *kind;
+        const char* kind;
     };
     const Case cases[] = {
         {0, ""},
@@ -139,17 +139,17 @@ TEST(Zombie, MayDropAPickupWhereItDies) {
         {99, "flamethrowerPickup"},
     };
     int x = 4;
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.draw);
-        Zombie *p_zombie = new Zombie;
+        Zombie* p_zombie = new Zombie;
         x += 8;
         p_zombie->setPosition(Position(x, 10));
         srandom(seedWhere([&c] { return random() % 100 == c.draw; }));
         WorldManager::getInstance().markForDelete(p_zombie);
         WorldManager::getInstance().update();
         std::string dropped;
-        for (const char *kind : {"bulletPickup", "shotgunPickup", "flamethrowerPickup"})
-            for (Object *p_o : objectsOfType(kind))
+        for (const char* kind : {"bulletPickup", "shotgunPickup", "flamethrowerPickup"})
+            for (Object* p_o : objectsOfType(kind))
                 if (p_o->getPosition().getX() == x && p_o->getPosition().getY() == 10)
                     dropped += kind;
         EXPECT_EQ(dropped, c.kind);
@@ -158,9 +158,9 @@ TEST(Zombie, MayDropAPickupWhereItDies) {
 
 TEST(Zombie, ItsTouchKillsThePlayerEveryTime) {
     startWithSprites();
-    Player *p_player = new Player;
+    Player* p_player = new Player;
     // The player walks into a zombie: the contact is found at its second step.
-    Zombie *p_first = new Zombie;
+    Zombie* p_first = new Zombie;
     p_first->setPosition(Position(8, 5));
     press(ARROW_RIGHT);
     EXPECT_EQ(countOfType("Gameover"), 0);
@@ -174,7 +174,7 @@ TEST(Zombie, ItsTouchKillsThePlayerEveryTime) {
 
     // A zombie walking into the player, already dead, kills it again.
     srandom(seedForHeading(0));
-    Zombie *p_second = new Zombie;
+    Zombie* p_second = new Zombie;
     p_second->setPosition(Position(7, 2));
     stepOne(p_second, 2);
     EXPECT_EQ(countOfType("Gameover"), 2);
@@ -195,7 +195,7 @@ TEST(Zombie, WithoutAPictureForItsHeadingKeepsTheOneItShows) {
         random();
         return random() % 4 == 0;
     }));
-    Zombie *p_zombie = new Zombie;
+    Zombie* p_zombie = new Zombie;
     EXPECT_NE(headless::logText().find("Zombie::Zombie() Warning! Sprite 'zombieLeft' not found"),
               std::string::npos);
     EXPECT_EQ(p_zombie->getSprite(), nullptr);

@@ -17,8 +17,8 @@ using namespace gametest;
 namespace {
 
 // The game reads its sprites by bare name from the working folder, as `make play` runs it.
-void copyDataFilesHereExcept(const std::string &left_out) {
-    for (const auto &entry : std::filesystem::directory_iterator(KESTRIN_DATA_DIR))
+void copyDataFilesHereExcept(const std::string& left_out) {
+    for (const auto& entry : std::filesystem::directory_iterator(KESTRIN_DATA_DIR))
         if (entry.path().filename() != left_out)
             std::filesystem::copy_file(entry.path(), entry.path().filename());
 }
@@ -31,17 +31,17 @@ TEST(Game, LoadSpritesLoadsTheWholeCatalogue) {
     loadSprites();
     EXPECT_EQ(headless::logText().find("Error"), std::string::npos) << headless::logText();
     const std::vector<std::string> labels = {
-        "titleScreen", "gameover",      "playerUp",     "playerDown",         "playerLeft",
-        "playerRight", "bulletUp",      "bulletDown",   "bulletRight",        "bulletLeft",
-        "zombieUp",    "zombieDown",    "zombieRight",  "zombieLeft",         "sgunUp",
-        "sgunDown",    "sgunRight",     "sgunLeft",     "flame",              "bulletPickup",
+        "titleScreen",   "gameover",           "playerUp",    "playerDown",  "playerLeft",
+        "playerRight",   "bulletUp",           "bulletDown",  "bulletRight", "bulletLeft",
+        "zombieUp",      "zombieDown",         "zombieRight", "zombieLeft",  "sgunUp",
+        "sgunDown",      "sgunRight",          "sgunLeft",    "flame",       "bulletPickup",
         "shotgunPickup", "flamethrowerPickup", "barrier"};
     ASSERT_EQ(std::size(SPRITE_CATALOGUE), labels.size());
     for (size_t i = 0; i < labels.size(); i++)
         EXPECT_EQ(SPRITE_CATALOGUE[i].label, labels[i]) << "place " << i;
-    for (const SpriteFile &entry : SPRITE_CATALOGUE) {
+    for (const SpriteFile& entry : SPRITE_CATALOGUE) {
         SCOPED_TRACE(entry.label);
-        const Sprite *p_sprite = ResourceManager::getInstance().getSprite(entry.label);
+        const Sprite* p_sprite = ResourceManager::getInstance().getSprite(entry.label);
         ASSERT_NE(p_sprite, nullptr);
         EXPECT_GT(p_sprite->getFrameCount(), 0);
     }
@@ -53,7 +53,7 @@ TEST(Game, LoadSpritesGoesOnWithoutABarrierFile) {
     loadSprites();
     EXPECT_EQ(occurrences(headless::logText(), "ResourceManager::loadSprite() Error opening file"),
               1);
-    for (const SpriteFile &entry : SPRITE_CATALOGUE) {
+    for (const SpriteFile& entry : SPRITE_CATALOGUE) {
         SCOPED_TRACE(entry.label);
         const bool present = ResourceManager::getInstance().getSprite(entry.label) != nullptr;
         EXPECT_EQ(present, std::string(entry.label) != "barrier");
@@ -70,7 +70,7 @@ TEST(Game, DrawHUDPutsTheScoreCounterAtTheTop) {
     EXPECT_EQ(row[45], ' ');
     for (int x = 36; x <= 44; x++)
         EXPECT_EQ(headless::colorAt(x, 1), 3) << "column " << x;
-    const ViewObject *p_score = counter("Score");
+    const ViewObject* p_score = counter("Score");
     ASSERT_NE(p_score, nullptr);
     EXPECT_EQ(p_score->getSolidness(), INTANGIBLE);
     EXPECT_EQ(p_score->getAltitude(), 0);

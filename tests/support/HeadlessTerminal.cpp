@@ -31,9 +31,7 @@ void drain(int fd) {
     }
 }
 
-chtype cell(int x, int y) {
-    return mvwinch(GraphicsManager::getInstance().getBuffer(), y, x);
-}
+chtype cell(int x, int y) { return mvwinch(GraphicsManager::getInstance().getBuffer(), y, x); }
 
 } // namespace
 
