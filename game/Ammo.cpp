@@ -4,6 +4,7 @@
 #include "engine/LogManager.h"
 #include "engine/ResourceManager.h"
 #include "engine/WorldManager.h"
+#include "game/WearOut.h"
 
 namespace {
 
@@ -58,11 +59,6 @@ int Ammo::eventHandler(Event* p_e) {
 }
 
 void Ammo::step() {
-    if (stepCount % 30 == 0) {
-        lifetime--;
-        if (lifetime <= 0)
-            WorldManager::getInstance().markForDelete(this);
-        stepCount = 0;
-    }
-    stepCount++;
+    if (wearOut(lifetime, stepCount))
+        WorldManager::getInstance().markForDelete(this);
 }

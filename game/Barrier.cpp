@@ -5,6 +5,7 @@
 #include "engine/LogManager.h"
 #include "engine/ResourceManager.h"
 #include "engine/WorldManager.h"
+#include "game/WearOut.h"
 #include "game/Zombie.h"
 
 Barrier::Barrier(Position where) : lifetime(30), stepCount(0) {
@@ -39,13 +40,8 @@ int Barrier::eventHandler(Event* p_e) {
 }
 
 void Barrier::step() {
-    if (stepCount % 30 == 0) {
-        lifetime--;
-        if (lifetime <= 0)
-            WorldManager::getInstance().markForDelete(this);
-        stepCount = 0;
-    }
-    stepCount++;
+    if (wearOut(lifetime, stepCount))
+        WorldManager::getInstance().markForDelete(this);
 }
 
 void Barrier::hit(EventCollision* p_collision_event) {
