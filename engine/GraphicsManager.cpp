@@ -62,6 +62,9 @@ int GraphicsManager::startUp() {
     // each frame in one piece.
     endwin();
     doupdate();
+    // The game reads its input once a pass; curses need not look for typed-ahead keys while
+    // it draws, nor leave a frame half drawn when it finds some.
+    typeahead(-1);
     std::signal(SIGQUIT, restoreTerminalAndDie);
     std::signal(SIGHUP, restoreTerminalAndDie);
 
@@ -91,6 +94,9 @@ int GraphicsManager::startUp() {
             init_pair(pair, colors[pair - 1], COLOR_BLACK);
     }
     wattr_on(p_buffer, A_BOLD, nullptr);
+    // A bold blank looks like any other; with it, the terminal is told only of colour changes
+    // at the edges of sprites, not also to turn bold off and on again.
+    wbkgd(p_buffer, ' ' | A_BOLD);
     setStarted(true);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "Sprite.h"
 #include "WorldManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -32,10 +33,9 @@ Manager& managerFor(const std::string& event_type) {
 // Every field has its value before the object enters the world, whose index reads its box and
 // solidness on entry.
 Object::Object()
-    : type("Object"), eventCount(0), altitude(0), xVelocity(0.0f), xVelocityCountdown(1.0f),
-      yVelocity(0.0f), yVelocityCountdown(1.0f), solidness(BLOCKING), p_sprite(nullptr),
-      centered(false), spriteIndex(0), spriteSlowdown(1), spriteSlowdownCount(0),
-      indexEntry(NOT_INDEXED) {
+    : type("Object"), altitude(0), xVelocity(0.0f), xVelocityCountdown(1.0f), yVelocity(0.0f),
+      yVelocityCountdown(1.0f), solidness(BLOCKING), p_sprite(nullptr), centered(false),
+      spriteIndex(0), spriteSlowdown(1), spriteSlowdownCount(0), indexEntry(NOT_INDEXED) {
     WorldManager::getInstance().insertObject(this);
 }
 
@@ -47,8 +47,8 @@ Object::~Object() {
     if (indexEntry != NOT_INDEXED)
         world.forgetObject(this);
     // Withdrawn from the back, so each withdrawal finds its name without shifting the others.
-    while (eventCount > 0)
-        if (unregisterInterest(eventName[eventCount - 1]) == -1)
+    while (!eventName.empty())
+        if (unregisterInterest(eventName.back()) == -1)
             break;
 }
 
@@ -57,28 +57,21 @@ void Object::setType(std::string new_type) { type = std::move(new_type); }
 int Object::eventHandler(Event*) { return 0; }
 
 int Object::registerInterest(std::string event_type) {
-    if (eventCount == MAX_OBJECT_EVENTS)
+    if (eventName.size() == MAX_OBJECT_EVENTS)
         return -1;
     if (managerFor(event_type).registerInterest(this, event_type) == -1)
         return -1;
-    eventName[eventCount] = std::move(event_type);
-    eventCount++;
+    eventName.push_back(std::move(event_type));
     return 0;
 }
 
 int Object::unregisterInterest(std::string event_type) {
-    int found = -1;
-    for (int i = 0; i < eventCount && found == -1; i++)
-        if (eventName[i] == event_type)
-            found = i;
-    if (found == -1)
+    const auto found = std::find(eventName.begin(), eventName.end(), event_type);
+    if (found == eventName.end())
         return -1;
     if (managerFor(event_type).unregisterInterest(this, event_type) == -1)
         return -1;
-    for (int i = found; i < eventCount - 1; i++)
-        eventName[i] = std::move(eventName[i + 1]);
-    eventCount--;
-    eventName[eventCount].clear();
+    eventName.erase(found);
     return 0;
 }
 

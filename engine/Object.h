@@ -4,6 +4,7 @@
 #include "Position.h"
 
 #include <string>
+#include <vector>
 
 class Event;
 class Sprite;
@@ -95,8 +96,9 @@ private:
 
     std::string type;
     Position position;
-    int eventCount;
-    std::string eventName[MAX_OBJECT_EVENTS];
+    // Held apart from the object: the world's passes read every object's type, box and
+    // solidness, and a hundred names in between spread each object over a kilobyte pages.
+    std::vector<std::string> eventName;
     int altitude;
     float xVelocity;
     float xVelocityCountdown;

@@ -63,7 +63,8 @@ Screen snapshot() {
     return screen;
 }
 
-const Cell BLANK = {' ', 0, false};
+// Blanks are bold too, so the terminal is never told to turn bold off and on between sprites.
+const Cell BLANK = {' ', 0, true};
 
 // The screen as drawn: `rows` from column x, row y on, in bold and `color`; blank elsewhere.
 Screen expected(int x, int y, const std::vector<std::string>& rows, int color) {
