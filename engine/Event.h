@@ -1,8 +1,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-inline const std::string UNDEFINED_EVENT = "__undefined__";
+// Event names are constants of known length, here and beside each kind of event: handlers
+// compare types with them on every delivery, and such a comparison is a few instructions.
+inline constexpr std::string_view UNDEFINED_EVENT = "__undefined__";
 
 // The base of every event record; receivers tell the kinds apart by the type string alone.
 class Event {

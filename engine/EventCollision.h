@@ -5,7 +5,7 @@
 
 class Object;
 
-inline const std::string COLLISION_EVENT = "__collision__";
+inline constexpr std::string_view COLLISION_EVENT = "__collision__";
 
 // A moving object (object 1) meeting another (object 2) on its way to a position.
 class EventCollision : public Event {

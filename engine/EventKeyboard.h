@@ -2,7 +2,7 @@
 
 #include "Event.h"
 
-inline const std::string KEYBOARD_EVENT = "__keyboard__";
+inline constexpr std::string_view KEYBOARD_EVENT = "__keyboard__";
 
 // One key read from the terminal: a character code or a curses key code.
 class EventKeyboard : public Event {

@@ -2,7 +2,7 @@
 
 #include "Event.h"
 
-inline const std::string MOUSE_EVENT = "__mouse__";
+inline constexpr std::string_view MOUSE_EVENT = "__mouse__";
 
 enum MouseActionList {
     LEFT_BUTTON_CLICK = 0,

@@ -2,7 +2,7 @@
 
 #include "Event.h"
 
-inline const std::string OUT_EVENT = "__out__";
+inline constexpr std::string_view OUT_EVENT = "__out__";
 
 // Sent by the world to an object whose move ended off the screen.
 class EventOut : public Event {

@@ -2,7 +2,7 @@
 
 #include "Event.h"
 
-inline const std::string STEP_EVENT = "__step__";
+inline constexpr std::string_view STEP_EVENT = "__step__";
 
 // Sent to every object registered for it, once per pass of the game loop.
 class EventStep : public Event {

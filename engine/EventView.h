@@ -2,7 +2,7 @@
 
 #include "Event.h"
 
-inline const std::string VIEW_EVENT = "__view__";
+inline constexpr std::string_view VIEW_EVENT = "__view__";
 
 // Sets or changes the value of the on-screen counters whose label equals the tag.
 class EventView : public Event {

@@ -97,7 +97,7 @@ private:
     std::string type;
     Position position;
     // Held apart from the object: the world's passes read every object's type, box and
-    // solidness, and a hundred names in between spread each object over a kilobyte pages.
+    // solidness, and a hundred names inside would spread each object over three kilobytes.
     std::vector<std::string> eventName;
     int altitude;
     float xVelocity;

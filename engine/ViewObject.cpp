@@ -14,7 +14,7 @@ ViewObject::ViewObject() : value(0), border(true), color(7) {
     setBorder(true);
     setLocation(TOP_CENTER);
     setColor(7);
-    registerInterest(VIEW_EVENT);
+    registerInterest(std::string(VIEW_EVENT));
 }
 
 ViewObject::~ViewObject() {}

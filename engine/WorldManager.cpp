@@ -106,7 +106,7 @@ int WorldManager::moveObject(Object* p_o, Position where) {
             collision.setObject2(p_other);
             collision.setPosition(where);
             if (collision.getType() != COLLISION_EVENT)
-                collision.setType(COLLISION_EVENT);
+                collision.setType(std::string(COLLISION_EVENT));
             p_o->eventHandler(&collision);
             p_other->eventHandler(&collision);
             if (p_o->getSolidness() == BLOCKING && p_other->getSolidness() == BLOCKING)

@@ -44,7 +44,7 @@ Ammo::Ammo(std::string kind, Position where)
     }
     amount = row.amount;
     setType(row.label);
-    registerInterest(STEP_EVENT);
+    registerInterest(std::string(STEP_EVENT));
     setPosition(where);
     setSolidness(PASSABLE);
 }

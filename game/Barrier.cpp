@@ -20,8 +20,8 @@ Barrier::Barrier(Position where) : lifetime(30), stepCount(0) {
     setType(std::string(BARRIER_TYPE));
     setSolidness(PASSABLE);
     setPosition(where);
-    registerInterest(STEP_EVENT);
-    registerInterest(COLLISION_EVENT);
+    registerInterest(std::string(STEP_EVENT));
+    registerInterest(std::string(COLLISION_EVENT));
 }
 
 Barrier::~Barrier() {}

@@ -31,8 +31,8 @@ Flamethrower::Flamethrower(Position origin, int facing) {
     }
     setPosition(Position(origin.getX() + dx, origin.getY() + dy));
     setSolidness(PASSABLE);
-    registerInterest(COLLISION_EVENT);
-    registerInterest(STEP_EVENT);
+    registerInterest(std::string(COLLISION_EVENT));
+    registerInterest(std::string(STEP_EVENT));
 }
 
 Flamethrower::~Flamethrower() {}

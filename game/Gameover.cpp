@@ -13,7 +13,7 @@ Gameover::Gameover() {
         setSprite(p_gameoverSprite);
         setSpriteSlowdown(9);
     }
-    registerInterest(STEP_EVENT);
+    registerInterest(std::string(STEP_EVENT));
     timeToLive = 150;
     setType("Gameover");
     setSolidness(PASSABLE);

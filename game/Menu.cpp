@@ -16,7 +16,7 @@ Menu::Menu() {
         setSprite(p_titleSprite);
         setSpriteSlowdown(10);
     }
-    registerInterest(KEYBOARD_EVENT);
+    registerInterest(std::string(KEYBOARD_EVENT));
     setType("Menu");
     setPosition(Position(20, 20));
 }

@@ -70,9 +70,9 @@ Player::Player() {
                                            missing);
     }
 
-    registerInterest(KEYBOARD_EVENT);
-    registerInterest(STEP_EVENT);
-    registerInterest(COLLISION_EVENT);
+    registerInterest(std::string(KEYBOARD_EVENT));
+    registerInterest(std::string(STEP_EVENT));
+    registerInterest(std::string(COLLISION_EVENT));
     setType(std::string(PLAYER_TYPE));
 
     currentPosition = Position(5, 5);

@@ -50,7 +50,7 @@ Sgun::Sgun(Position origin, int facing) : spent(false) {
         timeToLive = steps > INT_MAX ? INT_MAX : static_cast<int>(steps);
     }
     setType("Sgun");
-    registerInterest(STEP_EVENT);
+    registerInterest(std::string(STEP_EVENT));
     setPosition(Position(origin.getX() + placement.dx, origin.getY() + placement.dy));
 }
 

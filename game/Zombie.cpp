@@ -49,7 +49,7 @@ Zombie::Zombie() : direction(0), moveSlowdown(0), moveCountdown(0) {
                                            missing);
     setSolidness(PASSABLE);
     setType(std::string(ZOMBIE_TYPE));
-    registerInterest(STEP_EVENT);
+    registerInterest(std::string(STEP_EVENT));
     setStart();
     resetSprite();
 }

@@ -71,7 +71,7 @@ std::vector<std::string> trace;
 struct Stepper : Object {
     int steps = 0;
     std::function<void(int)> atStep;
-    Stepper() { registerInterest(STEP_EVENT); }
+    Stepper() { registerInterest(std::string(STEP_EVENT)); }
     int eventHandler(Event* p_e) override {
         if (p_e->getType() != STEP_EVENT)
             return 0;
@@ -95,7 +95,7 @@ struct Ender : Stepper {
 };
 
 struct KeyWatcher : Object {
-    KeyWatcher() { registerInterest(KEYBOARD_EVENT); }
+    KeyWatcher() { registerInterest(std::string(KEYBOARD_EVENT)); }
     int eventHandler(Event* p_e) override {
         if (p_e->getType() != KEYBOARD_EVENT)
             return 0;
@@ -123,7 +123,7 @@ struct Drawer : Object {
 
 struct ViewListener : Object {
     int views = 0;
-    ViewListener() { registerInterest(VIEW_EVENT); }
+    ViewListener() { registerInterest(std::string(VIEW_EVENT)); }
     int eventHandler(Event* p_e) override {
         views += p_e->getType() == VIEW_EVENT;
         return 1;

@@ -17,8 +17,8 @@ namespace {
 struct Listener : Object {
     std::vector<std::string> got;
     Listener() {
-        registerInterest(KEYBOARD_EVENT);
-        registerInterest(MOUSE_EVENT);
+        registerInterest(std::string(KEYBOARD_EVENT));
+        registerInterest(std::string(MOUSE_EVENT));
     }
     int eventHandler(Event* p_e) override {
         if (p_e->getType() == KEYBOARD_EVENT) {
@@ -59,10 +59,10 @@ TEST(InputManager, AcceptsOnlyKeyboardAndMouseInterest) {
     Object o;
     EXPECT_EQ(input.registerInterest(&o, "__step__"), -1);
     EXPECT_EQ(input.registerInterest(&o, "__collision__"), -1);
-    EXPECT_EQ(input.registerInterest(&o, KEYBOARD_EVENT), 0);
-    EXPECT_EQ(input.registerInterest(&o, MOUSE_EVENT), 0);
-    EXPECT_EQ(input.unregisterInterest(&o, KEYBOARD_EVENT), 0);
-    EXPECT_EQ(input.unregisterInterest(&o, MOUSE_EVENT), 0);
+    EXPECT_EQ(input.registerInterest(&o, std::string(KEYBOARD_EVENT)), 0);
+    EXPECT_EQ(input.registerInterest(&o, std::string(MOUSE_EVENT)), 0);
+    EXPECT_EQ(input.unregisterInterest(&o, std::string(KEYBOARD_EVENT)), 0);
+    EXPECT_EQ(input.unregisterInterest(&o, std::string(MOUSE_EVENT)), 0);
 }
 
 TEST(InputManager, DeliversOneKeyPerPassInTheOrderTyped) {

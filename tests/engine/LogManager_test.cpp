@@ -38,7 +38,7 @@ void expectLine(const std::string& written_text, const std::string& before,
 
 // Ends the game in the first pass.
 struct Ender : Object {
-    Ender() { registerInterest(STEP_EVENT); }
+    Ender() { registerInterest(std::string(STEP_EVENT)); }
     int eventHandler(Event*) override {
         GameManager::getInstance().setGameOver(true);
         return 1;

@@ -195,7 +195,8 @@ TEST(Object, RecordHoldsAHundredInterests) {
     // The record has no duplicate check, so one type fills it without filling the world's
     // table of types: the refusal below is the object's own.
     for (int i = 0; i < MAX_OBJECT_EVENTS; i++)
-        ASSERT_EQ(p_full->registerInterest(COLLISION_EVENT), 0) << "registration " << i;
+        ASSERT_EQ(p_full->registerInterest(std::string(COLLISION_EVENT)), 0)
+            << "registration " << i;
     EXPECT_EQ(p_full->registerInterest("Ping"), -1);
 
     Listener other("other");
@@ -221,9 +222,9 @@ TEST(Object, InterestsGoToTheManagerOfTheirType) {
     InputManager& input = InputManager::getInstance();
     WorldManager& world = WorldManager::getInstance();
     Listener o("o");
-    ASSERT_EQ(o.registerInterest(STEP_EVENT), 0);
-    ASSERT_EQ(o.registerInterest(MOUSE_EVENT), 0);
-    ASSERT_EQ(o.registerInterest(COLLISION_EVENT), 0);
+    ASSERT_EQ(o.registerInterest(std::string(STEP_EVENT)), 0);
+    ASSERT_EQ(o.registerInterest(std::string(MOUSE_EVENT)), 0);
+    ASSERT_EQ(o.registerInterest(std::string(COLLISION_EVENT)), 0);
 
     EventStep step;
     EventMouse mouse;
@@ -270,26 +271,26 @@ TEST(Object, UnregisterWithdrawsOnlyRecordedTypes) {
     };
 
     Listener o("o");
-    ASSERT_EQ(o.registerInterest(KEYBOARD_EVENT), 0);
-    ASSERT_EQ(o.registerInterest(STEP_EVENT), 0);
-    ASSERT_EQ(o.registerInterest(COLLISION_EVENT), 0);
+    ASSERT_EQ(o.registerInterest(std::string(KEYBOARD_EVENT)), 0);
+    ASSERT_EQ(o.registerInterest(std::string(STEP_EVENT)), 0);
+    ASSERT_EQ(o.registerInterest(std::string(COLLISION_EVENT)), 0);
     // Registered behind the object's back: a withdrawal the record does not know of must not
     // reach the world.
     ASSERT_EQ(world.registerInterest(&o, "Ping"), 0);
 
     EXPECT_EQ(o.unregisterInterest("Ping"), -1);
-    EXPECT_EQ(o.unregisterInterest(OUT_EVENT), -1);
+    EXPECT_EQ(o.unregisterInterest(std::string(OUT_EVENT)), -1);
     EXPECT_EQ(deliverAll(), std::vector<std::string>(
                                 {"o:__keyboard__", "o:__step__", "o:__collision__", "o:Ping"}));
 
-    EXPECT_EQ(o.unregisterInterest(STEP_EVENT), 0);
-    EXPECT_EQ(o.unregisterInterest(STEP_EVENT), -1);
+    EXPECT_EQ(o.unregisterInterest(std::string(STEP_EVENT)), 0);
+    EXPECT_EQ(o.unregisterInterest(std::string(STEP_EVENT)), -1);
     EXPECT_EQ(deliverAll(),
               std::vector<std::string>({"o:__keyboard__", "o:__collision__", "o:Ping"}));
 
     // The two left behind the withdrawn middle entry are both still recorded.
-    EXPECT_EQ(o.unregisterInterest(KEYBOARD_EVENT), 0);
-    EXPECT_EQ(o.unregisterInterest(COLLISION_EVENT), 0);
+    EXPECT_EQ(o.unregisterInterest(std::string(KEYBOARD_EVENT)), 0);
+    EXPECT_EQ(o.unregisterInterest(std::string(COLLISION_EVENT)), 0);
     EXPECT_EQ(deliverAll(), std::vector<std::string>({"o:Ping"}));
     world.unregisterInterest(&o, "Ping");
 }
@@ -300,7 +301,8 @@ TEST(Object, DestructionWithdrawsEveryInterest) {
     WorldManager& world = WorldManager::getInstance();
     Listener survivor("survivor");
     Listener* p_dead = new Listener("dead");
-    for (const std::string& type : {STEP_EVENT, MOUSE_EVENT, std::string("Ping")}) {
+    for (const std::string& type :
+         {std::string(STEP_EVENT), std::string(MOUSE_EVENT), std::string("Ping")}) {
         ASSERT_EQ(survivor.registerInterest(type), 0);
         ASSERT_EQ(p_dead->registerInterest(type), 0);
     }

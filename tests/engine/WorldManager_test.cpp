@@ -61,7 +61,7 @@ const char REMOVE_FAILED[] =
 TEST(WorldManager, StepIsTheOnlyTypeItRefuses) {
     const WorldManager& world = WorldManager::getInstance();
     EXPECT_TRUE(world.isStarted());
-    EXPECT_FALSE(world.isValid(STEP_EVENT));
+    EXPECT_FALSE(world.isValid(std::string(STEP_EVENT)));
     for (const char* type : {"__view__", "__collision__", "__out__", "__keyboard__", "Ping"}) {
         SCOPED_TRACE(type);
         EXPECT_TRUE(world.isValid(type));
@@ -103,7 +103,7 @@ TEST(WorldManager, ObjectMarkedInAStepIsGoneBeforeTheMovesOfThatPass) {
         Object* p_victim;
         explicit Marker(Object* p_init_victim) : p_victim(p_init_victim) {
             setSolidness(INTANGIBLE);
-            registerInterest(STEP_EVENT);
+            registerInterest(std::string(STEP_EVENT));
         }
         int eventHandler(Event* p_e) override {
             if (p_e->getType() != STEP_EVENT)

@@ -121,7 +121,7 @@ struct StepCounter : Object {
         setSolidness(INTANGIBLE);
         // Off the screen, so that drawing passes it by.
         setPosition(Position(-10, -10));
-        registerInterest(STEP_EVENT);
+        registerInterest(std::string(STEP_EVENT));
     }
     int eventHandler(Event* p_e) override {
         if (p_e->getType() != STEP_EVENT)
