@@ -17,6 +17,8 @@ const long long MAX_BUCKETS_PER_AXIS = 256;
 const long long MAX_SPAN = 64;
 // The entries a bucket has room for before it first grows.
 const size_t BUCKET_ROOM = 32;
+// The most entries all buckets together are given room for in advance.
+const size_t ROOM_FOR_ALL = size_t{1} << 21;
 // Left entries are swept out once they outnumber the live ones and this many.
 const int COMPACT_AT = 64;
 // Up to this many found entries are put in order by sorting; more, through a bit per entry.
@@ -42,7 +44,7 @@ void removeValue(std::vector<int>& values, int value) {
 
 SpatialGrid::SpatialGrid()
     : originX(0), originY(0), columnShift(CELL_SHIFT), rowShift(CELL_SHIFT), columns(1), rows(1),
-      buckets(1), deadCount(0) {}
+      buckets(1), bucketRoom(0), deadCount(0) {}
 
 void SpatialGrid::setRegion(Box region) {
     const long long width = std::max(region.getHorizontal(), 1);
@@ -55,8 +57,7 @@ void SpatialGrid::setRegion(Box region) {
     rows = static_cast<int>(((height - 1) >> rowShift) + 1);
     buckets.resize(static_cast<size_t>(columns) * static_cast<size_t>(rows));
     // Room for a crowd from the start, so that moves seldom have to grow a bucket.
-    for (std::vector<int>& bucket : buckets)
-        bucket.reserve(BUCKET_ROOM);
+    makeRoom(std::max(bucketRoom, BUCKET_ROOM));
     rebuild();
 }
 
@@ -105,8 +106,22 @@ void SpatialGrid::place(int e) {
     }
     entry.placement = IN_BUCKETS;
     for (int r = entry.range.row0; r <= entry.range.row1; r++)
-        for (int c = entry.range.col0; c <= entry.range.col1; c++)
-            buckets[static_cast<size_t>(r * columns + c)].push_back(e);
+        for (int c = entry.range.col0; c <= entry.range.col1; c++) {
+            std::vector<int>& bucket = buckets[static_cast<size_t>(r * columns + c)];
+            if (bucket.size() == bucket.capacity())
+                makeRoom(bucket.size() * 2);
+            bucket.push_back(e);
+        }
+}
+
+// The crowd that filled one bucket walks on into the others, so all of them are given the
+// room it needed, while that stays within ROOM_FOR_ALL; beyond it, buckets grow one by one.
+void SpatialGrid::makeRoom(size_t room) {
+    if (room * buckets.size() > ROOM_FOR_ALL)
+        return;
+    bucketRoom = room;
+    for (std::vector<int>& bucket : buckets)
+        bucket.reserve(room);
 }
 
 void SpatialGrid::unplace(int e) {

@@ -92,6 +92,7 @@ private:
     void take(int e, Object* p_o);
     void place(int e);
     void unplace(int e);
+    void makeRoom(std::size_t room);
     void compact();
     void rebuild();
     void gather(const std::vector<int>& candidates, const Edges& box, int col, int row,
@@ -105,6 +106,7 @@ private:
     int columns;
     int rows;
     std::vector<std::vector<int>> buckets;
+    std::size_t bucketRoom; // what every bucket has room for
     std::vector<int> overflow;
     std::vector<Entry> entries;
     std::vector<Hot> hot;
