@@ -75,7 +75,8 @@ int GraphicsManager::startUp() {
     }
     vertical = getmaxy(stdscr);
     horizontal = getmaxx(stdscr);
-    rowCells.assign(static_cast<size_t>(std::max(horizontal, 1)), 0);
+    // One more than a row, for the end mark that reading a row back writes.
+    rowCells.assign(static_cast<size_t>(std::max(horizontal, 1)) + 1, 0);
     LogManager::getInstance().writeLog("getmaxyx: (X: %d, Y: %d)", horizontal, vertical);
 
     if (clearok(p_buffer, TRUE) == ERR) {
@@ -166,7 +167,44 @@ int GraphicsManager::drawFrame(Position world_pos, const Frame& frame, bool cent
     return 0;
 }
 
+// Every colour pair has the black background, so a blank looks alike in any of them. Each run
+// of blanks after a character takes that character's colour: the terminal is then told of a
+// colour change only where the characters' colours change, not on both sides of every gap
+// between sprites, which is half of what a crowded frame sends. Only the cells the engine draws
+// are touched (bold, in one of its pairs); recolouring keeps every cell's character.
+void GraphicsManager::shadeBlanks() const {
+    if (!has_colors())
+        return;
+    const auto ownPair = [](chtype cell) {
+        return (cell & A_ATTRIBUTES & ~A_COLOR) == A_BOLD && PAIR_NUMBER(cell) < 8
+                   ? static_cast<short>(PAIR_NUMBER(cell))
+                   : short{-1};
+    };
+    chtype* const p_cells = rowCells.data();
+    for (int y = 0; y < vertical; y++) {
+        const int count = mvwinchnstr(p_buffer, y, 0, p_cells, horizontal);
+        short carried = -1;
+        int run_start = -1;
+        for (int x = 0; x <= count; x++) {
+            const chtype cell = x < count ? p_cells[x] : chtype{0};
+            const short pair = ownPair(cell);
+            const bool blank = (cell & A_CHARTEXT) == ' ' && pair >= 0;
+            if (blank && carried >= 0 && pair != carried) {
+                if (run_start < 0)
+                    run_start = x;
+                continue;
+            }
+            if (run_start >= 0)
+                mvwchgat(p_buffer, y, run_start, x - run_start, A_BOLD, carried, nullptr);
+            run_start = -1;
+            if (!blank)
+                carried = pair;
+        }
+    }
+}
+
 int GraphicsManager::swapBuffers() {
+    shadeBlanks();
     if (wrefresh(p_buffer) == ERR) {
         std::fputs("Error calling wrefresh(buffer)\n", stdout);
         return -1;

@@ -41,6 +41,7 @@ private:
 
     // Draws len characters of a row from column x on, clipped to the window.
     void drawRow(long long x, long long y, const char* p_chars, long long len, int color) const;
+    void shadeBlanks() const;
 
     WINDOW* p_buffer;
     int horizontal;

@@ -54,12 +54,12 @@ std::ostream& operator<<(std::ostream& out, const Cell& c) {
 
 using Screen = std::vector<std::vector<Cell>>;
 
-Screen snapshot() {
+Screen snapshot(headless::Layer layer = headless::DRAWN) {
     Screen screen(ROWS, std::vector<Cell>(COLUMNS));
     for (int y = 0; y < ROWS; y++)
         for (int x = 0; x < COLUMNS; x++)
-            screen[y][x] = {headless::charAt(x, y), headless::colorAt(x, y),
-                            headless::boldAt(x, y)};
+            screen[y][x] = {headless::charAt(x, y, layer), headless::colorAt(x, y, layer),
+                            headless::boldAt(x, y, layer)};
     return screen;
 }
 
@@ -356,6 +356,34 @@ TEST(GraphicsManager, DrawsEveryCellBoldInItsColour) {
     EXPECT_EQ(g.drawCh(Position(80, 0), 'x', 1), 0);
     EXPECT_EQ(g.drawCh(Position(0, 24), 'x', 1), 0);
     EXPECT_EQ(headless::rowText(0).substr(0, 5), "a  a ");
+}
+
+// The terminal may be sent blanks in any of the engine's colours, all on the same black, but
+// every character in the colour it was drawn in.
+TEST(GraphicsManager, SwapShowsWhatWasDrawn) {
+    GraphicsManager& g = GraphicsManager::getInstance();
+    const Frame crate(3, 3, "/-\\| |\\-/");
+    g.drawFrame(Position(0, 0), crate, false, 2);
+    g.drawFrame(Position(4, 0), crate, false, 4);
+    g.drawFrame(Position(7, 1), crate, false, 3);
+    g.drawFrame(Position(77, 21), crate, false, 1);
+    g.drawString(Position(40, 12), "a b  c", CENTER_JUSTIFIED, 5);
+    g.drawString(Position(40, 13), " d ", LEFT_JUSTIFIED, 0);
+    g.drawCh(Position(79, 23), 'e', 7);
+    const Screen drawn = snapshot();
+    ASSERT_EQ(g.swapBuffers(), 0);
+    const Screen sent = snapshot(headless::SENT);
+    int reported = 0;
+    for (int y = 0; y < ROWS; y++)
+        for (int x = 0; x < COLUMNS; x++) {
+            const Cell& want = drawn[y][x];
+            const Cell& got = sent[y][x];
+            const bool same =
+                want.ch == ' ' ? got.ch == ' ' && got.bold && got.color < 8 : got == want;
+            if (!same && reported++ < 5)
+                ADD_FAILURE() << "cell (" << x << ", " << y << "): " << got << ", drawn " << want;
+        }
+    EXPECT_EQ(reported, 0) << "cells that differ";
 }
 
 TEST(GraphicsManager, SwapLeavesABlankBuffer) {

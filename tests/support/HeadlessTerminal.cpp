@@ -31,7 +31,9 @@ void drain(int fd) {
     }
 }
 
-chtype cell(int x, int y) { return mvwinch(GraphicsManager::getInstance().getBuffer(), y, x); }
+chtype cell(int x, int y, Layer layer) {
+    return mvwinch(layer == SENT ? curscr : GraphicsManager::getInstance().getBuffer(), y, x);
+}
 
 } // namespace
 
@@ -63,11 +65,11 @@ void type(const std::string& bytes) {
     poll(&ready, 1, 2000);
 }
 
-char charAt(int x, int y) { return static_cast<char>(cell(x, y) & A_CHARTEXT); }
+char charAt(int x, int y, Layer layer) { return static_cast<char>(cell(x, y, layer) & A_CHARTEXT); }
 
-int colorAt(int x, int y) { return PAIR_NUMBER(cell(x, y) & A_COLOR); }
+int colorAt(int x, int y, Layer layer) { return PAIR_NUMBER(cell(x, y, layer) & A_COLOR); }
 
-bool boldAt(int x, int y) { return (cell(x, y) & A_BOLD) != 0; }
+bool boldAt(int x, int y, Layer layer) { return (cell(x, y, layer) & A_BOLD) != 0; }
 
 std::string rowText(int y) {
     const int width = getmaxx(GraphicsManager::getInstance().getBuffer());

@@ -14,14 +14,18 @@ void open(int columns, int rows);
 // curses can read them.
 void type(const std::string& bytes);
 
-// The character drawn at a cell of the back buffer, before the buffer is swapped.
-char charAt(int x, int y);
+// Where a cell is read: the back buffer as drawn, before it is swapped, or the screen as curses
+// last sent it to the terminal.
+enum Layer { DRAWN, SENT };
 
-// The colour pair of a cell of the back buffer.
-int colorAt(int x, int y);
+// The character at a cell.
+char charAt(int x, int y, Layer layer = DRAWN);
 
-// Whether a cell of the back buffer is drawn in bold.
-bool boldAt(int x, int y);
+// The colour pair of a cell.
+int colorAt(int x, int y, Layer layer = DRAWN);
+
+// Whether a cell is bold.
+bool boldAt(int x, int y, Layer layer = DRAWN);
 
 // A whole row of the back buffer as text.
 std::string rowText(int y);
