@@ -8,15 +8,17 @@
 
 namespace {
 
-// Buckets of 4 by 4 cells, a little larger than the game's 3 by 3 sprites: a query of one such
-// box reads two to four buckets. Bucket sides are powers of two, so placing is shifting.
-const int CELL_SHIFT = 2;
+// Buckets of 2 by 2 cells: the corners that a query of one of the game's 3 by 3 boxes must look
+// at lie in a square of 5 by 5 cells, which such buckets cover with little to spare. Bucket
+// sides are powers of two, so placing is shifting.
+const int CELL_SHIFT = 1;
 // However large the region, the buckets stay few enough to lay out at once.
 const long long MAX_BUCKETS_PER_AXIS = 256;
-// A box across more buckets than this is kept in the overflow list rather than in each of them.
-const long long MAX_SPAN = 64;
+// A box wider or taller than this is kept in the overflow list, so that one large box does not
+// make every query look far back for corners.
+const int MAX_BUCKETED_EXTENT = 8;
 // The entries a bucket has room for before it first grows.
-const size_t BUCKET_ROOM = 32;
+const size_t BUCKET_ROOM = 16;
 // The most entries all buckets together are given room for in advance.
 const size_t ROOM_FOR_ALL = size_t{1} << 21;
 // Left entries are swept out once they outnumber the live ones and this many.
@@ -44,7 +46,8 @@ void removeValue(std::vector<int>& values, int value) {
 
 SpatialGrid::SpatialGrid()
     : originX(0), originY(0), columnShift(CELL_SHIFT), rowShift(CELL_SHIFT), columns(1), rows(1),
-      buckets(1), bucketRoom(0), deadCount(0) {}
+      buckets(1), bucketRoom(0), widths(MAX_BUCKETED_EXTENT + 1), heights(MAX_BUCKETED_EXTENT + 1),
+      deadCount(0) {}
 
 void SpatialGrid::setRegion(Box region) {
     const long long width = std::max(region.getHorizontal(), 1);
@@ -78,16 +81,28 @@ int SpatialGrid::row(long long y) const {
         std::clamp((y - originY) >> rowShift, 0LL, static_cast<long long>(rows - 1)));
 }
 
-// boxIntersectBox counts the corner cell of a box with no extent as inside it (on one side of
-// its test), so for indexing every box reaches at least its corner cell.
-SpatialGrid::Range SpatialGrid::rangeOf(const Edges& box) const {
-    return Range{column(box.left), row(box.top), column(std::max(box.left, box.right)),
-                 row(std::max(box.top, box.bottom))};
+int SpatialGrid::bucketOf(const Edges& box) const {
+    return row(box.top) * columns + column(box.left);
+}
+
+// A box meets the query's across when its left edge lies within the query's columns, or the
+// query's left edge within its own: so its left edge lies no further left than the widest
+// bucketed box reaches back, nor further right than the query's own edges. Likewise down. The
+// overflow list holds the boxes too large for this to stay near.
+SpatialGrid::Range SpatialGrid::candidateRange(const Edges& box) const {
+    int reach_x = MAX_BUCKETED_EXTENT;
+    while (reach_x > 1 && widths[static_cast<size_t>(reach_x)] == 0)
+        reach_x--;
+    int reach_y = MAX_BUCKETED_EXTENT;
+    while (reach_y > 1 && heights[static_cast<size_t>(reach_y)] == 0)
+        reach_y--;
+    return Range{column(box.left - reach_x + 1), row(box.top - reach_y + 1),
+                 column(std::max(box.left, box.right)), row(std::max(box.top, box.bottom))};
 }
 
 void SpatialGrid::take(int e, Object* p_o) {
     entries[static_cast<size_t>(e)].solid = p_o->isSolid();
-    hot[static_cast<size_t>(e)].edges = edgesOf(p_o->getBox());
+    edges[static_cast<size_t>(e)] = edgesOf(p_o->getBox());
 }
 
 void SpatialGrid::place(int e) {
@@ -95,23 +110,25 @@ void SpatialGrid::place(int e) {
     entry.placement = PARKED;
     if (entry.p_o == nullptr || entry.dormant || !entry.solid)
         return;
-    Hot& hot_part = hot[static_cast<size_t>(e)];
-    entry.range = rangeOf(hot_part.edges);
-    hot_part.col0 = entry.range.col0;
-    hot_part.row0 = entry.range.row0;
-    if (entry.range.span() > MAX_SPAN) {
+    const Edges& box = edges[static_cast<size_t>(e)];
+    // A box of no extent still reaches its corner cell.
+    const long long width = std::max(box.right - box.left + 1, 1LL);
+    const long long height = std::max(box.bottom - box.top + 1, 1LL);
+    if (width > MAX_BUCKETED_EXTENT || height > MAX_BUCKETED_EXTENT) {
         entry.placement = IN_OVERFLOW;
         overflow.push_back(e);
         return;
     }
-    entry.placement = IN_BUCKETS;
-    for (int r = entry.range.row0; r <= entry.range.row1; r++)
-        for (int c = entry.range.col0; c <= entry.range.col1; c++) {
-            std::vector<int>& bucket = buckets[static_cast<size_t>(r * columns + c)];
-            if (bucket.size() == bucket.capacity())
-                makeRoom(bucket.size() * 2);
-            bucket.push_back(e);
-        }
+    entry.placement = IN_BUCKET;
+    entry.bucket = bucketOf(box);
+    entry.width = static_cast<int>(width);
+    entry.height = static_cast<int>(height);
+    widths[static_cast<size_t>(entry.width)]++;
+    heights[static_cast<size_t>(entry.height)]++;
+    std::vector<int>& bucket = buckets[static_cast<size_t>(entry.bucket)];
+    if (bucket.size() == bucket.capacity())
+        makeRoom(bucket.size() * 2);
+    bucket.push_back(e);
 }
 
 // The crowd that filled one bucket walks on into the others, so all of them are given the
@@ -128,10 +145,10 @@ void SpatialGrid::unplace(int e) {
     Entry& entry = entries[static_cast<size_t>(e)];
     if (entry.placement == IN_OVERFLOW) {
         removeValue(overflow, e);
-    } else if (entry.placement == IN_BUCKETS) {
-        for (int r = entry.range.row0; r <= entry.range.row1; r++)
-            for (int c = entry.range.col0; c <= entry.range.col1; c++)
-                removeValue(buckets[static_cast<size_t>(r * columns + c)], e);
+    } else if (entry.placement == IN_BUCKET) {
+        removeValue(buckets[static_cast<size_t>(entry.bucket)], e);
+        widths[static_cast<size_t>(entry.width)]--;
+        heights[static_cast<size_t>(entry.height)]--;
     }
     entry.placement = PARKED;
 }
@@ -140,14 +157,16 @@ void SpatialGrid::rebuild() {
     for (std::vector<int>& bucket : buckets)
         bucket.clear();
     overflow.clear();
+    std::fill(widths.begin(), widths.end(), 0);
+    std::fill(heights.begin(), heights.end(), 0);
     for (size_t e = 0; e < entries.size(); e++)
         place(static_cast<int>(e));
 }
 
 void SpatialGrid::add(Object* p_o) {
     const int e = static_cast<int>(entries.size());
-    entries.push_back(Entry{p_o, -1, Range{0, 0, 0, 0}, PARKED, false, false});
-    hot.push_back(Hot{Edges{0, 0, 0, 0}, 0, 0});
+    entries.push_back(Entry{p_o, -1, 0, 0, 0, PARKED, false, false});
+    edges.push_back(Edges{0, 0, 0, 0});
     take(e, p_o);
     // The world's list only appends, so a new occurrence is the object's last.
     if (p_o->indexEntry == Object::NOT_INDEXED) {
@@ -227,10 +246,13 @@ void SpatialGrid::refresh(Object* p_o) {
     const bool solid = p_o->isSolid();
     for (int e = p_o->indexEntry; e != -1; e = entries[static_cast<size_t>(e)].next) {
         Entry& entry = entries[static_cast<size_t>(e)];
-        hot[static_cast<size_t>(e)].edges = box;
+        const Edges was = edges[static_cast<size_t>(e)];
+        edges[static_cast<size_t>(e)] = box;
         entry.solid = solid;
-        // Most moves stay within the buckets the object was in.
-        if (entry.placement == IN_BUCKETS && solid && rangeOf(box) == entry.range)
+        // Most moves keep the box's size and its corner's bucket.
+        const bool same_size = box.right - box.left == was.right - was.left &&
+                               box.bottom - box.top == was.bottom - was.top;
+        if (entry.placement == IN_BUCKET && solid && same_size && bucketOf(box) == entry.bucket)
             continue;
         if (entry.placement == PARKED && !solid)
             continue;
@@ -257,43 +279,35 @@ void SpatialGrid::compact() {
             moved.p_o->indexEntry = renumbered[e];
         const size_t to = static_cast<size_t>(renumbered[e]);
         entries[to] = moved;
-        hot[to] = hot[e];
+        edges[to] = edges[e];
     }
     entries.resize(static_cast<size_t>(live));
-    hot.resize(static_cast<size_t>(live));
+    edges.resize(static_cast<size_t>(live));
     for (int& e : dormant)
         e = renumbered[static_cast<size_t>(e)];
     deadCount = 0;
     rebuild();
 }
 
-// Appends to hits every candidate of bucket (col, row) whose box meets the query's, as
-// boxIntersectBox decides, unless an earlier bucket of the query holds it too: it is counted
-// in the first bucket that it and the query share. No branch depends on the outcome, which is a
-// toss-up in the crowded buckets of a horde. The overflow list comes as bucket (-1, -1).
-void SpatialGrid::gather(const std::vector<int>& candidates, const Edges& box, int col, int row,
+// Appends to hits every candidate whose box meets the query's, as boxIntersectBox decides. No
+// branch depends on the outcome, which is a toss-up in the crowded buckets of a horde.
+void SpatialGrid::gather(const std::vector<int>& candidates, const Edges& box,
                          size_t& count) const {
     if (hits.size() < count + candidates.size())
         hits.resize(std::max(hits.size() * 2, count + candidates.size()));
     int* const p_hits = hits.data();
-    const Hot* const p_hot = hot.data();
-    const int first_col = col < 0 ? -1 : column(box.left);
-    const int first_row = row < 0 ? -1 : this->row(box.top);
+    const Edges* const p_edges = edges.data();
     const auto within = [](long long value, long long low, long long high) {
         return static_cast<int>(low <= value) & static_cast<int>(value <= high);
     };
     for (const int e : candidates) {
-        const Hot& other = p_hot[e];
-        const Edges& edges_of = other.edges;
-        const int x = within(edges_of.left, box.left, box.right) |
-                      within(box.left, edges_of.left, edges_of.right);
-        const int y = within(edges_of.top, box.top, box.bottom) |
-                      within(box.top, edges_of.top, edges_of.bottom);
-        const int first =
-            static_cast<int>(col < 0) | (static_cast<int>(std::max(first_col, other.col0) == col) &
-                                         static_cast<int>(std::max(first_row, other.row0) == row));
+        const Edges& other = p_edges[e];
+        const int x =
+            within(other.left, box.left, box.right) | within(box.left, other.left, other.right);
+        const int y =
+            within(other.top, box.top, box.bottom) | within(box.top, other.top, other.bottom);
         p_hits[count] = e;
-        count += static_cast<size_t>(x & y & first);
+        count += static_cast<size_t>(x & y);
     }
 }
 
@@ -333,11 +347,11 @@ void SpatialGrid::answer(const Object* p_self, size_t count, ObjectList& result)
 
 void SpatialGrid::query(const Object* p_self, Box box, ObjectList& result) const {
     const Edges edges_of_box = edgesOf(box);
-    const Range range = rangeOf(edges_of_box);
+    const Range range = candidateRange(edges_of_box);
     // A box over most of the grid is answered by reading the entries in order instead.
     if (range.span() * 2 > static_cast<long long>(columns) * rows) {
         for (size_t e = 0; e < entries.size(); e++) {
-            const Edges& other = hot[e].edges;
+            const Edges& other = edges[e];
             if (entries[e].placement != PARKED && entries[e].p_o != p_self &&
                 ((edges_of_box.left <= other.left && other.left <= edges_of_box.right) ||
                  (other.left <= edges_of_box.left && edges_of_box.left <= other.right)) &&
@@ -350,7 +364,7 @@ void SpatialGrid::query(const Object* p_self, Box box, ObjectList& result) const
     size_t count = 0;
     for (int r = range.row0; r <= range.row1; r++)
         for (int c = range.col0; c <= range.col1; c++)
-            gather(buckets[static_cast<size_t>(r * columns + c)], edges_of_box, c, r, count);
-    gather(overflow, edges_of_box, -1, -1, count);
+            gather(buckets[static_cast<size_t>(r * columns + c)], edges_of_box, count);
+    gather(overflow, edges_of_box, count);
     answer(p_self, count, result);
 }

@@ -9,10 +9,11 @@
 class Object;
 class ObjectList;
 
-// The world's index of its solid objects by place: a collision query looks only at the objects
-// in the buckets its box covers, yet answers exactly as a walk of the world's whole list would,
-// in that list's order. Every occurrence of an object in the list has an entry; entries are
-// kept in list order, so an entry's number orders the answer.
+// The world's index of its solid objects by place: each is kept in the bucket of its corner
+// cell, and a collision query looks only at the buckets where the corners of boxes that meet its
+// own can lie, yet answers exactly as a walk of the world's whole list would, in that list's
+// order. Every occurrence of an object in the list has an entry; entries are kept in list order,
+// so an entry's number orders the answer.
 class SpatialGrid {
 public:
     SpatialGrid();
@@ -42,8 +43,8 @@ public:
 
 private:
     // Where an entry sits: in no bucket (left, or not solid), in the overflow list that every
-    // query reads, or in the buckets its box covers.
-    enum Placement : std::uint8_t { PARKED, IN_OVERFLOW, IN_BUCKETS };
+    // query reads, or in the bucket of its corner cell.
+    enum Placement : std::uint8_t { PARKED, IN_OVERFLOW, IN_BUCKET };
 
     // A box's edges as boxIntersectBox reckons them, in 64 bits: the right edge is left +
     // horizontal - 1, left of the left edge for a box of no extent, and likewise downwards.
@@ -62,41 +63,31 @@ private:
         long long span() const {
             return static_cast<long long>(col1 - col0 + 1) * (row1 - row0 + 1);
         }
-        bool operator==(const Range& other) const {
-            return col0 == other.col0 && row0 == other.row0 && col1 == other.col1 &&
-                   row1 == other.row1;
-        }
-    };
-
-    // What a query reads of an entry, side by side with the others': the edges of its box, and
-    // its first bucket, where a query that meets it in several buckets counts it.
-    struct Hot {
-        Edges edges;
-        int col0;
-        int row0;
     };
 
     struct Entry {
         Object* p_o; // null once the occurrence has left
         int next;    // the entry of the object's next occurrence, or -1
-        Range range; // the buckets it is in, when placed IN_BUCKETS
+        int bucket;  // the bucket it is in, when placed IN_BUCKET
+        int width;   // the extents it is counted under in widths and heights, when in a bucket
+        int height;
         Placement placement;
         bool solid;
         bool dormant; // p_o points at no object; the list still holds it
     };
 
     static Edges edgesOf(Box box);
-    Range rangeOf(const Edges& edges) const;
+    Range candidateRange(const Edges& box) const;
     int column(long long x) const;
     int row(long long y) const;
+    int bucketOf(const Edges& edges) const;
     void take(int e, Object* p_o);
     void place(int e);
     void unplace(int e);
     void makeRoom(std::size_t room);
     void compact();
     void rebuild();
-    void gather(const std::vector<int>& candidates, const Edges& box, int col, int row,
-                std::size_t& count) const;
+    void gather(const std::vector<int>& candidates, const Edges& box, std::size_t& count) const;
     void answer(const Object* p_self, std::size_t count, ObjectList& result) const;
 
     long long originX;
@@ -108,8 +99,12 @@ private:
     std::vector<std::vector<int>> buckets;
     std::size_t bucketRoom; // what every bucket has room for
     std::vector<int> overflow;
+    // How many bucketed entries have each extent across and down: a query looks back from its
+    // box by the largest, for the corners of the boxes that reach into it.
+    std::vector<int> widths;
+    std::vector<int> heights;
     std::vector<Entry> entries;
-    std::vector<Hot> hot;
+    std::vector<Edges> edges;
     int deadCount;
     std::vector<int> dormant;
     std::vector<int> renumbered;
