@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <limits>
 #include <unistd.h>
 #include <vector>
 
@@ -17,6 +18,23 @@ std::FILE* p_terminalIn = stdin;
 
 // One row of cells, sized to the window at start-up, so drawing allocates nothing.
 std::vector<chtype> rowCells;
+
+// A row of the buffer's own blank, which erasing writes over what was drawn.
+std::vector<chtype> blankCells;
+
+// The first and last column drawn in each row since the buffer was last erased.
+struct Span {
+    int first;
+    int last;
+};
+const Span NOTHING_DRAWN = {std::numeric_limits<int>::max(), -1};
+std::vector<Span> drawnSpans;
+
+void noteDrawn(int y, int first, int last) {
+    Span& span = drawnSpans[static_cast<size_t>(y)];
+    span.first = std::min(span.first, first);
+    span.last = std::max(span.last, last);
+}
 
 // Curses restores the terminal itself on SIGINT and SIGTERM; these two would leave the shell
 // without echo, so they hand the terminal back before the default action ends the process.
@@ -77,6 +95,8 @@ int GraphicsManager::startUp() {
     horizontal = getmaxx(stdscr);
     // One more than a row, for the end mark that reading a row back writes.
     rowCells.assign(static_cast<size_t>(std::max(horizontal, 1)) + 1, 0);
+    blankCells.assign(static_cast<size_t>(std::max(horizontal, 1)), ' ' | A_BOLD);
+    drawnSpans.assign(static_cast<size_t>(std::max(vertical, 0)), NOTHING_DRAWN);
     LogManager::getInstance().writeLog("getmaxyx: (X: %d, Y: %d)", horizontal, vertical);
 
     if (clearok(p_buffer, TRUE) == ERR) {
@@ -97,7 +117,7 @@ int GraphicsManager::startUp() {
     wattr_on(p_buffer, A_BOLD, nullptr);
     // A bold blank looks like any other; with it, the terminal is told only of colour changes
     // at the edges of sprites, not also to turn bold off and on again.
-    wbkgd(p_buffer, ' ' | A_BOLD);
+    wbkgd(p_buffer, blankCells[0]);
     setStarted(true);
     return 0;
 }
@@ -111,8 +131,10 @@ int GraphicsManager::drawCh(Position world_pos, char ch, int color) const {
     if (p_buffer == nullptr)
         return 0;
     wattr_on(p_buffer, COLOR_PAIR(color), nullptr);
-    if (wmove(p_buffer, world_pos.getY(), world_pos.getX()) != ERR)
+    if (wmove(p_buffer, world_pos.getY(), world_pos.getX()) != ERR) {
         waddch(p_buffer, cellOf(ch, color) & A_CHARTEXT);
+        noteDrawn(world_pos.getY(), world_pos.getX(), world_pos.getX());
+    }
     wattr_off(p_buffer, COLOR_PAIR(color), nullptr);
     return 0;
 }
@@ -125,9 +147,11 @@ void GraphicsManager::drawRow(long long x, long long y, const char* p_chars, lon
     const long long last = std::min(len, horizontal - x);
     for (long long c = first; c < last; c++)
         rowCells[static_cast<size_t>(c - first)] = cellOf(p_chars[c], color);
-    if (last > first)
+    if (last > first) {
         mvwaddchnstr(p_buffer, static_cast<int>(y), static_cast<int>(x + first), rowCells.data(),
                      static_cast<int>(last - first));
+        noteDrawn(static_cast<int>(y), static_cast<int>(x + first), static_cast<int>(x + last - 1));
+    }
 }
 
 int GraphicsManager::drawString(Position world_pos, const std::string& str, Justification just,
@@ -167,11 +191,11 @@ int GraphicsManager::drawFrame(Position world_pos, const Frame& frame, bool cent
     return 0;
 }
 
-// Every colour pair has the black background, so a blank looks alike in any of them. Each run
-// of blanks after a character takes that character's colour: the terminal is then told of a
-// colour change only where the characters' colours change, not on both sides of every gap
-// between sprites, which is half of what a crowded frame sends. Only the cells the engine draws
-// are touched (bold, in one of its pairs); recolouring keeps every cell's character.
+// Every colour pair has the black background, so a blank looks alike in any of them. A run of
+// blanks between two characters of a row takes the colour of the character before it: the
+// terminal is then told of a colour change only where the characters' colours change, not on
+// both sides of every gap between sprites, which is half of what a crowded frame sends. Only
+// cells the engine draws are recoloured (bold, in one of its pairs), and only their colour.
 void GraphicsManager::shadeBlanks() const {
     if (!has_colors())
         return;
@@ -182,23 +206,26 @@ void GraphicsManager::shadeBlanks() const {
     };
     chtype* const p_cells = rowCells.data();
     for (int y = 0; y < vertical; y++) {
-        const int count = mvwinchnstr(p_buffer, y, 0, p_cells, horizontal);
+        const Span span = drawnSpans[static_cast<size_t>(y)];
+        if (span.first > span.last)
+            continue;
+        const int count = mvwinchnstr(p_buffer, y, span.first, p_cells, span.last - span.first + 1);
         short carried = -1;
-        int run_start = -1;
-        for (int x = 0; x <= count; x++) {
-            const chtype cell = x < count ? p_cells[x] : chtype{0};
+        int gap = -1;
+        bool recolour = false;
+        for (int i = 0; i < count; i++) {
+            const chtype cell = p_cells[i];
             const short pair = ownPair(cell);
-            const bool blank = (cell & A_CHARTEXT) == ' ' && pair >= 0;
-            if (blank && carried >= 0 && pair != carried) {
-                if (run_start < 0)
-                    run_start = x;
+            if ((cell & A_CHARTEXT) == ' ' && pair >= 0) {
+                gap = gap < 0 ? i : gap;
+                recolour = recolour || pair != carried;
                 continue;
             }
-            if (run_start >= 0)
-                mvwchgat(p_buffer, y, run_start, x - run_start, A_BOLD, carried, nullptr);
-            run_start = -1;
-            if (!blank)
-                carried = pair;
+            if (gap >= 0 && carried >= 0 && recolour)
+                mvwchgat(p_buffer, y, span.first + gap, i - gap, A_BOLD, carried, nullptr);
+            gap = -1;
+            recolour = false;
+            carried = pair;
         }
     }
 }
@@ -209,9 +236,16 @@ int GraphicsManager::swapBuffers() {
         std::fputs("Error calling wrefresh(buffer)\n", stdout);
         return -1;
     }
-    if (werase(p_buffer) == ERR) {
-        std::fputs("Error calling werase(buffer)\n", stdout);
-        return -1;
+    // Only what was drawn since the last swap is erased: the rows left alone are then not
+    // handed to curses again, and an idle frame on a large terminal costs what it drew.
+    for (int y = 0; y < vertical; y++) {
+        Span& span = drawnSpans[static_cast<size_t>(y)];
+        if (span.first <= span.last && mvwaddchnstr(p_buffer, y, span.first, blankCells.data(),
+                                                    span.last - span.first + 1) == ERR) {
+            std::fputs("Error calling werase(buffer)\n", stdout);
+            return -1;
+        }
+        span = NOTHING_DRAWN;
     }
     return 0;
 }
