@@ -396,4 +396,13 @@ TEST(GraphicsManager, SwapLeavesABlankBuffer) {
     // A pass in which nothing is drawn shows an empty screen and stays blank.
     EXPECT_EQ(g.swapBuffers(), 0);
     expectScreen(snapshot(), expected(0, 0, {}, 0));
+    // Whatever way a cell was drawn, the swap erases it.
+    g.drawCh(Position(79, 23), 'y', 2);
+    g.drawCh(Position(0, 5), 'z', 0);
+    g.drawFrame(Position(-1, 22), Frame(3, 3, "abcdefghi"), false, 3);
+    EXPECT_EQ(g.swapBuffers(), 0);
+    expectScreen(snapshot(), expected(0, 0, {}, 0));
+    // And the next swap takes it off the screen.
+    EXPECT_EQ(g.swapBuffers(), 0);
+    expectScreen(snapshot(headless::SENT), expected(0, 0, {}, 0));
 }
