@@ -46,10 +46,9 @@ void restoreTerminalAndDie(int signal_number) {
 
 // Bytes that are not printable ASCII would be shown by curses as several cells, or move its
 // cursor; one cell stays one cell.
-chtype cellOf(char ch, int color) {
+chtype shownChar(char ch) {
     const unsigned char byte = static_cast<unsigned char>(ch);
-    const chtype shown = (byte >= ' ' && byte < 127) ? byte : '?';
-    return shown | A_BOLD | COLOR_PAIR(color);
+    return (byte >= ' ' && byte < 127) ? byte : '?';
 }
 
 } // namespace
@@ -132,7 +131,7 @@ int GraphicsManager::drawCh(Position world_pos, char ch, int color) const {
         return 0;
     wattr_on(p_buffer, COLOR_PAIR(color), nullptr);
     if (wmove(p_buffer, world_pos.getY(), world_pos.getX()) != ERR) {
-        waddch(p_buffer, cellOf(ch, color) & A_CHARTEXT);
+        waddch(p_buffer, shownChar(ch));
         noteDrawn(world_pos.getY(), world_pos.getX(), world_pos.getX());
     }
     wattr_off(p_buffer, COLOR_PAIR(color), nullptr);
@@ -145,8 +144,9 @@ void GraphicsManager::drawRow(long long x, long long y, const char* p_chars, lon
         return;
     const long long first = std::max(0LL, -x);
     const long long last = std::min(len, horizontal - x);
+    const chtype attributes = A_BOLD | COLOR_PAIR(color);
     for (long long c = first; c < last; c++)
-        rowCells[static_cast<size_t>(c - first)] = cellOf(p_chars[c], color);
+        rowCells[static_cast<size_t>(c - first)] = shownChar(p_chars[c]) | attributes;
     if (last > first) {
         mvwaddchnstr(p_buffer, static_cast<int>(y), static_cast<int>(x + first), rowCells.data(),
                      static_cast<int>(last - first));
@@ -199,10 +199,12 @@ int GraphicsManager::drawFrame(Position world_pos, const Frame& frame, bool cent
 void GraphicsManager::shadeBlanks() const {
     if (!has_colors())
         return;
-    const auto ownPair = [](chtype cell) {
-        return (cell & A_ATTRIBUTES & ~A_COLOR) == A_BOLD && PAIR_NUMBER(cell) < 8
-                   ? static_cast<short>(PAIR_NUMBER(cell))
-                   : short{-1};
+    // The colour bits of a cell the engine drew, or none.
+    const chtype none = ~chtype{0};
+    const chtype own_colours = COLOR_PAIR(8);
+    const auto ownColour = [&](chtype cell) {
+        const chtype colour = cell & A_COLOR;
+        return (cell & A_ATTRIBUTES & ~A_COLOR) == A_BOLD && colour < own_colours ? colour : none;
     };
     chtype* const p_cells = rowCells.data();
     for (int y = 0; y < vertical; y++) {
@@ -210,22 +212,23 @@ void GraphicsManager::shadeBlanks() const {
         if (span.first > span.last)
             continue;
         const int count = mvwinchnstr(p_buffer, y, span.first, p_cells, span.last - span.first + 1);
-        short carried = -1;
+        chtype carried = none;
         int gap = -1;
         bool recolour = false;
         for (int i = 0; i < count; i++) {
             const chtype cell = p_cells[i];
-            const short pair = ownPair(cell);
-            if ((cell & A_CHARTEXT) == ' ' && pair >= 0) {
+            const chtype colour = ownColour(cell);
+            if ((cell & A_CHARTEXT) == ' ' && colour != none) {
                 gap = gap < 0 ? i : gap;
-                recolour = recolour || pair != carried;
+                recolour = recolour || colour != carried;
                 continue;
             }
-            if (gap >= 0 && carried >= 0 && recolour)
-                mvwchgat(p_buffer, y, span.first + gap, i - gap, A_BOLD, carried, nullptr);
+            if (gap >= 0 && carried != none && recolour)
+                mvwchgat(p_buffer, y, span.first + gap, i - gap, A_BOLD,
+                         static_cast<short>(PAIR_NUMBER(static_cast<int>(carried))), nullptr);
             gap = -1;
             recolour = false;
-            carried = pair;
+            carried = colour;
         }
     }
 }
