@@ -70,6 +70,16 @@ SpatialGrid::Edges SpatialGrid::edgesOf(Box box) {
     return Edges{left, left + box.getHorizontal() - 1, top, top + box.getVertical() - 1};
 }
 
+// Whether two boxes meet, as boxIntersectBox decides, as 0 or 1 and without branches.
+int SpatialGrid::meet(const Edges& a, const Edges& b) {
+    const auto within = [](long long value, long long low, long long high) {
+        return static_cast<int>(low <= value) & static_cast<int>(value <= high);
+    };
+    const int x = within(a.left, b.left, b.right) | within(b.left, a.left, a.right);
+    const int y = within(a.top, b.top, b.bottom) | within(b.top, a.top, a.bottom);
+    return x & y;
+}
+
 // Places outside the region fall into its edge buckets, so the grid answers for any box.
 int SpatialGrid::column(long long x) const {
     return static_cast<int>(
@@ -289,25 +299,17 @@ void SpatialGrid::compact() {
     rebuild();
 }
 
-// Appends to hits every candidate whose box meets the query's, as boxIntersectBox decides. No
-// branch depends on the outcome, which is a toss-up in the crowded buckets of a horde.
+// Appends to hits every candidate whose box meets the query's. No branch depends on the
+// outcome, which is a toss-up in the crowded buckets of a horde.
 void SpatialGrid::gather(const std::vector<int>& candidates, const Edges& box,
                          size_t& count) const {
     if (hits.size() < count + candidates.size())
         hits.resize(std::max(hits.size() * 2, count + candidates.size()));
     int* const p_hits = hits.data();
     const Edges* const p_edges = edges.data();
-    const auto within = [](long long value, long long low, long long high) {
-        return static_cast<int>(low <= value) & static_cast<int>(value <= high);
-    };
     for (const int e : candidates) {
-        const Edges& other = p_edges[e];
-        const int x =
-            within(other.left, box.left, box.right) | within(box.left, other.left, other.right);
-        const int y =
-            within(other.top, box.top, box.bottom) | within(box.top, other.top, other.bottom);
         p_hits[count] = e;
-        count += static_cast<size_t>(x & y);
+        count += static_cast<size_t>(meet(p_edges[e], box));
     }
 }
 
@@ -351,12 +353,8 @@ void SpatialGrid::query(const Object* p_self, Box box, ObjectList& result) const
     // A box over most of the grid is answered by reading the entries in order instead.
     if (range.span() * 2 > static_cast<long long>(columns) * rows) {
         for (size_t e = 0; e < entries.size(); e++) {
-            const Edges& other = edges[e];
             if (entries[e].placement != PARKED && entries[e].p_o != p_self &&
-                ((edges_of_box.left <= other.left && other.left <= edges_of_box.right) ||
-                 (other.left <= edges_of_box.left && edges_of_box.left <= other.right)) &&
-                ((edges_of_box.top <= other.top && other.top <= edges_of_box.bottom) ||
-                 (other.top <= edges_of_box.top && edges_of_box.top <= other.bottom)))
+                meet(edges[e], edges_of_box))
                 result.insert(entries[e].p_o);
         }
         return;

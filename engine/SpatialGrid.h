@@ -77,6 +77,7 @@ private:
     };
 
     static Edges edgesOf(Box box);
+    static int meet(const Edges& a, const Edges& b);
     Range candidateRange(const Edges& box) const;
     int column(long long x) const;
     int row(long long y) const;
