@@ -44,10 +44,4 @@ void Barrier::step() {
         WorldManager::getInstance().markForDelete(this);
 }
 
-void Barrier::hit(EventCollision* p_collision_event) {
-    Object* const p_zombie = zombieIn(p_collision_event);
-    if (p_zombie == nullptr)
-        return;
-    WorldManager::getInstance().markForDelete(p_zombie);
-    new Zombie;
-}
+void Barrier::hit(EventCollision* p_collision_event) { replaceZombieIn(p_collision_event, 1); }

@@ -56,11 +56,4 @@ void Flamethrower::step() {
         WorldManager::getInstance().markForDelete(this);
 }
 
-void Flamethrower::hit(EventCollision* p_collision_event) {
-    Object* const p_zombie = zombieIn(p_collision_event);
-    if (p_zombie == nullptr)
-        return;
-    WorldManager::getInstance().markForDelete(p_zombie);
-    new Zombie;
-    new Zombie;
-}
+void Flamethrower::hit(EventCollision* p_collision_event) { replaceZombieIn(p_collision_event, 2); }

@@ -190,6 +190,15 @@ Object* zombieIn(EventCollision* p_collision_event) {
     return nullptr;
 }
 
+void replaceZombieIn(EventCollision* p_collision_event, int newcomers) {
+    Object* const p_zombie = zombieIn(p_collision_event);
+    if (p_zombie == nullptr)
+        return;
+    WorldManager::getInstance().markForDelete(p_zombie);
+    for (int i = 0; i < newcomers; i++)
+        new Zombie;
+}
+
 bool destroyWithZombie(EventCollision* p_collision_event) {
     if (zombieIn(p_collision_event) == nullptr)
         return false;

@@ -40,6 +40,9 @@ private:
 // The zombie of a contact, the first object before the second, or null.
 Object* zombieIn(EventCollision* p_collision_event);
 
+// The zombie of a contact, if there is one, goes, and newcomers take its place.
+void replaceZombieIn(EventCollision* p_collision_event, int newcomers);
+
 // A shot's contact with a zombie: both go, and two newcomers take the zombie's place. Returns
 // whether the contact was with a zombie.
 bool destroyWithZombie(EventCollision* p_collision_event);
