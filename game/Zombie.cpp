@@ -50,7 +50,11 @@ Zombie::Zombie() : direction(0), moveSlowdown(0), moveCountdown(0) {
     setSolidness(PASSABLE);
     setType(std::string(ZOMBIE_TYPE));
     registerInterest(std::string(STEP_EVENT));
-    setStart();
+    // A newcomer is put at its entry point rather than moved there: its box is still empty at
+    // (0, 0), and a move would report a contact with whatever covers that corner. A barrier, a
+    // flame or a blast there would replace every newcomer as it arrived, without end, and a
+    // player there would be caught by zombies appearing on another edge.
+    setPosition(entryPoint());
     resetSprite();
 }
 
@@ -134,7 +138,9 @@ void Zombie::hit(EventCollision* p_collision_event) {
     }
 }
 
-void Zombie::setStart() {
+void Zombie::setStart() { WorldManager::getInstance().moveObject(this, entryPoint()); }
+
+Position Zombie::entryPoint() {
     const GraphicsManager& graphics = GraphicsManager::getInstance();
     const int width = graphics.getHorizontal();
     const int height = graphics.getVertical();
@@ -159,7 +165,7 @@ void Zombie::setStart() {
         start.setX(randomStart(width));
     else
         start.setY(randomStart(height));
-    WorldManager::getInstance().moveObject(this, start);
+    return start;
 }
 
 void Zombie::resetSprite() {

@@ -31,6 +31,9 @@ protected:
     int moveCountdown;
 
 private:
+    // Picks a heading and the cell of the edge the zombie comes in at.
+    Position entryPoint();
+
     Sprite* p_spriteUp;
     Sprite* p_spriteDown;
     Sprite* p_spriteLeft;

@@ -5,8 +5,11 @@
 #include "engine/ResourceManager.h"
 #include "engine/WorldManager.h"
 #include "game/Ammo.h"
+#include "game/Barrier.h"
+#include "game/Flamethrower.h"
 #include "game/Keys.h"
 #include "game/Player.h"
+#include "game/Sgun.h"
 #include "game/Zombie.h"
 #include "game/game.h"
 #include "support/HeadlessTerminal.h"
@@ -57,6 +60,23 @@ TEST(Zombie, EntersFromTheEdgeItDraws) {
         EXPECT_EQ(p_zombie->getSpriteSlowdown(), 3);
         EXPECT_EQ(p_zombie->getBox().getHorizontal(), 3);
     }
+}
+
+// Newcomers are built at the top left corner before they enter; what covers that corner must
+// neither catch them nor be caught by them (a barrier there once replaced newcomers for ever).
+TEST(Zombie, NewcomersAreNotCaughtAtTheCornerTheyAreBuiltAt) {
+    startWithSprites();
+    Player* const p_player = new Player;
+    p_player->setPosition(Position(0, 0));
+    Barrier* const p_barrier = new Barrier(Position(0, 0));
+    new Flamethrower(Position(3, 0), 2);
+    new Sgun(Position(3, 3), 0);
+    for (int i = 0; i < 20; i++)
+        new Zombie;
+    WorldManager::getInstance().update();
+    EXPECT_EQ(countOfType("Zombie"), 20);
+    EXPECT_EQ(countOfType("Gameover"), 0);
+    EXPECT_TRUE(inWorld(p_barrier));
 }
 
 TEST(Zombie, WalksOneCellAStep) {
