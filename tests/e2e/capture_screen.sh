@@ -6,12 +6,7 @@ source "$(dirname "$0")/lib.sh"
 out=${1:-/dev/stdout}
 
 attempt() {
-    new_run
-    start_game 80 24 xterm-256color
-    wait_ready
-    wait_until 5 on_title || fail "no title screen"
-    keys p
-    wait_until 5 in_play || fail "no play screen after 'p'"
+    start_play
     local key
     for key in Right Right Down Down d Down Right s Right Right w d; do
         sleep 0.25

@@ -8,12 +8,7 @@ source "$(dirname "$0")/lib.sh"
 MOUSE_REPORTS=('\033[<2;33;13M' '\033[<2;33;13m' '\033[<64;33;13M' '\033[<65;33;13M'
                '\033[<0;33;13M' '\033[<0;33;13m' '\033[M *-' '\033[M#*-')
 
-new_run
-start_game 80 24 xterm-256color
-wait_ready
-wait_until 5 on_title || fail "no title screen"
-keys p
-wait_until 5 in_play || fail "no play screen after 'p'"
+start_play
 for i in 1 2 3 4 5; do
     keys Escape
     sleep 0.1

@@ -306,6 +306,17 @@ wait_ready() {
     wait_until 5 log_has "ResourceManager started" || fail "the game did not start within 5 s"
 }
 
+# A new game on 80x24, from its title screen into play with 'p'. The argument, if any, is what
+# a play screen that does not come is reported as.
+start_play() {
+    new_run
+    start_game 80 24 xterm-256color
+    wait_ready
+    wait_until 5 on_title || fail "no title screen"
+    keys p
+    wait_until 5 in_play || fail "${1:-no play screen after 'p'}"
+}
+
 expect_stamped_log() {
     [ -f "$(LOG)" ] || fail "no kestrin.log"
     local bad

@@ -4,12 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 
 attempt() {
-    new_run
-    start_game 80 24 xterm-256color
-    wait_ready
-    wait_until 5 on_title || fail "no title screen"
-    keys p
-    wait_until 5 in_play || fail "no ' Basic Ammo 100 ' in columns 32-47 of row 23"
+    start_play "no ' Basic Ammo 100 ' in columns 32-47 of row 23"
     expect_style 23 33 "bold 33 40" "the ammunition counter"
     # A zombie that catches the player at once may leave a pickup over it.
     if ! wait_until 2 player_at_start; then

@@ -3,12 +3,7 @@
 source "$(dirname "$0")/lib.sh"
 
 attempt() {
-    new_run
-    start_game 80 24 xterm-256color
-    wait_ready
-    wait_until 5 on_title || fail "no title screen"
-    keys p
-    wait_until 5 in_play || fail "no play screen after 'p'"
+    start_play
     local quit_at took
     quit_at=$(now_ms)
     keys q
