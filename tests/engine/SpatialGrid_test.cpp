@@ -2,8 +2,8 @@
 #include "engine/GraphicsManager.h"
 #include "engine/Object.h"
 #include "engine/ObjectList.h"
-#include "engine/Utility.h"
 #include "engine/WorldManager.h"
+#include "support/Inspect.h"
 
 #include <gtest/gtest.h>
 
@@ -14,27 +14,10 @@
 
 // The index behind WorldManager::isCollision, seen through the world as its callers see it.
 
+using inspect::collisions;
+using inspect::fullScan;
+
 namespace {
-
-std::vector<Object*> collisions(Object* p_o) {
-    std::vector<Object*> found;
-    const ObjectList list = WorldManager::getInstance().isCollision(p_o);
-    for (ObjectListIterator li = list.createIterator(); !li.isDone(); li.next())
-        found.push_back(li.currentObject());
-    return found;
-}
-
-std::vector<Object*> fullScan(Object* p_o) {
-    std::vector<Object*> found;
-    const ObjectList all = WorldManager::getInstance().getAllObjects();
-    for (ObjectListIterator li = all.createIterator(); !li.isDone(); li.next()) {
-        Object* const p_other = li.currentObject();
-        if (p_other != nullptr && p_other != p_o && p_other->isSolid() &&
-            boxIntersectBox(p_other->getBox(), p_o->getBox()))
-            found.push_back(p_other);
-    }
-    return found;
-}
 
 std::unique_ptr<Object> objectWithBox(Box box, Solidness solid = PASSABLE) {
     std::unique_ptr<Object> p_o = std::make_unique<Object>();

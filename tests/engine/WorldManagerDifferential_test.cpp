@@ -2,8 +2,8 @@
 #include "engine/Object.h"
 #include "engine/ObjectList.h"
 #include "engine/Sprite.h"
-#include "engine/Utility.h"
 #include "engine/WorldManager.h"
+#include "support/Inspect.h"
 
 #include <gtest/gtest.h>
 
@@ -15,29 +15,10 @@
 #include <string>
 #include <vector>
 
+using inspect::collisions;
+using inspect::fullScan;
+
 namespace {
-
-// The collision query as a walk of the world's whole list: what the index must reproduce.
-std::vector<Object*> fullScan(Object* p_o) {
-    std::vector<Object*> found;
-    const Box box = p_o->getBox();
-    const ObjectList all = WorldManager::getInstance().getAllObjects();
-    for (ObjectListIterator li = all.createIterator(); !li.isDone(); li.next()) {
-        Object* const p_other = li.currentObject();
-        if (p_other != nullptr && p_other != p_o && p_other->isSolid() &&
-            boxIntersectBox(p_other->getBox(), box))
-            found.push_back(p_other);
-    }
-    return found;
-}
-
-std::vector<Object*> indexed(Object* p_o) {
-    std::vector<Object*> found;
-    const ObjectList list = WorldManager::getInstance().isCollision(p_o);
-    for (ObjectListIterator li = list.createIterator(); !li.isDone(); li.next())
-        found.push_back(li.currentObject());
-    return found;
-}
 
 // A world of plain objects that a seeded generator inserts, deletes, moves, resizes and
 // re-solidifies at random, including the odd boxes: no extent, negative extents, far outside
@@ -215,7 +196,7 @@ private:
 
 bool sameAsFullScan(Object* p_o) {
     const std::vector<Object*> expected = fullScan(p_o);
-    const std::vector<Object*> got = indexed(p_o);
+    const std::vector<Object*> got = collisions(p_o);
     EXPECT_EQ(got, expected) << "box corner (" << p_o->getBox().getCorner().getX() << ", "
                              << p_o->getBox().getCorner().getY() << ") extents "
                              << p_o->getBox().getHorizontal() << " x "

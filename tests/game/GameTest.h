@@ -3,7 +3,6 @@
 #include "engine/EventKeyboard.h"
 #include "engine/EventStep.h"
 #include "engine/GameManager.h"
-#include "engine/GraphicsManager.h"
 #include "engine/InputManager.h"
 #include "engine/Object.h"
 #include "engine/ObjectList.h"
@@ -13,6 +12,7 @@
 #include "engine/WorldManager.h"
 #include "game/game.h"
 #include "support/Inspect.h"
+#include "support/Scene.h"
 
 #include <gtest/gtest.h>
 
@@ -36,14 +36,7 @@ inline void startWithSprites() {
 }
 
 // One pass of the game loop, in its order, without the wait.
-inline void pass() {
-    EventStep step;
-    GameManager::getInstance().onEvent(&step);
-    InputManager::getInstance().getInput();
-    WorldManager::getInstance().update();
-    WorldManager::getInstance().draw();
-    GraphicsManager::getInstance().swapBuffers();
-}
+inline void pass() { Scene::pass(); }
 
 // Step events only, as the loop sends them to every object that asked.
 inline void steps(int count) {

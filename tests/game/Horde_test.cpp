@@ -1,7 +1,7 @@
 #include "engine/Object.h"
 #include "engine/ObjectList.h"
-#include "engine/Utility.h"
 #include "engine/WorldManager.h"
+#include "support/Inspect.h"
 #include "support/Scene.h"
 
 #include <gtest/gtest.h>
@@ -9,29 +9,8 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-std::vector<Object*> fullWalk(Object* p_o) {
-    std::vector<Object*> found;
-    const ObjectList all = WorldManager::getInstance().getAllObjects();
-    for (ObjectListIterator li = all.createIterator(); !li.isDone(); li.next()) {
-        Object* const p_other = li.currentObject();
-        if (p_other != p_o && p_other->isSolid() &&
-            boxIntersectBox(p_other->getBox(), p_o->getBox()))
-            found.push_back(p_other);
-    }
-    return found;
-}
-
-std::vector<Object*> collisions(Object* p_o) {
-    std::vector<Object*> found;
-    const ObjectList list = WorldManager::getInstance().isCollision(p_o);
-    for (ObjectListIterator li = list.createIterator(); !li.isDone(); li.next())
-        found.push_back(li.currentObject());
-    return found;
-}
-
-} // namespace
+using inspect::collisions;
+using inspect::fullScan;
 
 // The real game's horde, walking, re-entering, killing the player and dying of it: after every
 // pass each object's collisions are those a walk of the whole list finds, in its order.
@@ -44,7 +23,7 @@ TEST(Horde, CollisionsMatchTheFullWalkPassAfterPass) {
         Scene::pass();
         const ObjectList all = WorldManager::getInstance().getAllObjects();
         for (ObjectListIterator li = all.createIterator(); !li.isDone(); li.next())
-            ASSERT_EQ(collisions(li.currentObject()), fullWalk(li.currentObject()))
+            ASSERT_EQ(collisions(li.currentObject()), fullScan(li.currentObject()))
                 << li.currentObject()->getType();
     }
     // The horde did touch the player: zombies were deleted and game-over screens built.

@@ -2,6 +2,7 @@
 
 #include "engine/Object.h"
 #include "engine/ObjectList.h"
+#include "engine/Utility.h"
 #include "engine/WorldManager.h"
 #include "support/HeadlessTerminal.h"
 
@@ -38,6 +39,29 @@ inline bool inWorld(const Object* p_o) {
         if (li.currentObject() == p_o)
             return true;
     return false;
+}
+
+// What the world's collision query answers for an object.
+inline std::vector<Object*> collisions(Object* p_o) {
+    std::vector<Object*> found;
+    const ObjectList list = WorldManager::getInstance().isCollision(p_o);
+    for (ObjectListIterator li = list.createIterator(); !li.isDone(); li.next())
+        found.push_back(li.currentObject());
+    return found;
+}
+
+// The collision query as a walk of the world's whole list: what the index must reproduce.
+inline std::vector<Object*> fullScan(Object* p_o) {
+    std::vector<Object*> found;
+    const Box box = p_o->getBox();
+    const ObjectList all = WorldManager::getInstance().getAllObjects();
+    for (ObjectListIterator li = all.createIterator(); !li.isDone(); li.next()) {
+        Object* const p_other = li.currentObject();
+        if (p_other != nullptr && p_other != p_o && p_other->isSolid() &&
+            boxIntersectBox(p_other->getBox(), box))
+            found.push_back(p_other);
+    }
+    return found;
 }
 
 } // namespace inspect
