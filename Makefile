@@ -85,7 +85,8 @@ uninstall:
 	[ $$failed = 0 ] && rm -f "$(BUILD)/install_manifest.txt"
 
 format:
-	clang-format -i engine/*.h engine/*.cpp game/*.h game/*.cpp tests/*/*.cpp tests/*/*.h bench/*.h bench/*.cpp fuzz/*.cpp
+	clang-format -i engine/*.h engine/*.cpp game/*.h game/*.cpp tests/*/*.cpp tests/*/*.h bench/*.h bench/*.cpp fuzz/*.cpp \
+	    examples/*/*.cpp
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BUILD)-bench $(BUILD)-clang
