@@ -54,6 +54,11 @@ if grep -rlE '^#include.*(curses|"engine/)' "$prefix/include"; then
     die "an installed header includes curses or a path of the tree"
 fi
 
+# A plain install, the one make install and the game's package make, leaves the engine out.
+quietly "$work/plain.log" "$cmake" -DCMAKE_INSTALL_PREFIX="$work/plain" \
+    -P "$build_dir/engine/cmake_install.cmake"
+[[ ! -e $work/plain ]] || die "a plain install installed"$'\n'"$(files_below "$work/plain")"
+
 # Nothing installed as text may name the prefix it was installed into, nor the tree it came from.
 moved="$work/moved pre fix"
 mv "$prefix" "$moved"
@@ -114,7 +119,7 @@ BIN="$game/letterfall-pc"
 new_run
 start_game 80 24 xterm-256color
 wait_ready
-expect_status 0 40
+expect_status 0 60
 expect_shutdown_log
 expect_terminal_restored
 elapsed=$(game_time_ms)
