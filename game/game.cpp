@@ -80,8 +80,8 @@ void recordScore() {
     std::fflush(stdout);
 }
 
-// The library build leaves main out, so that the tests can link loadSprites and drawHUD
-// beside a main of their own; only the executable is compiled with KESTRIN_MAIN.
+// The library build leaves main out, so that the tests can link the functions above beside a
+// main of their own; only the executable is compiled with KESTRIN_MAIN.
 #ifdef KESTRIN_MAIN
 int main() {
     GameManager& game = GameManager::getInstance();
