@@ -5,7 +5,6 @@
 #include "engine/EventStep.h"
 #include "engine/EventView.h"
 #include "engine/LogManager.h"
-#include "engine/ObjectList.h"
 #include "engine/ResourceManager.h"
 #include "engine/ViewObject.h"
 #include "engine/WorldManager.h"
@@ -18,6 +17,7 @@
 #include "game/Keys.h"
 #include "game/Sgun.h"
 #include "game/ZombieSmart.h"
+#include "game/game.h"
 
 #include <climits>
 
@@ -278,15 +278,7 @@ void Player::hit(EventCollision* p_collision_event) {
 }
 
 void Player::makeBarrier() {
-    ViewObject* p_score = nullptr;
-    const ObjectList all = WorldManager::getInstance().getAllObjects();
-    for (ObjectListIterator li = all.createIterator(); !li.isDone(); li.next()) {
-        if (li.currentObject()->getType() != "ViewObject")
-            continue;
-        ViewObject* const p_view = dynamic_cast<ViewObject*>(li.currentObject());
-        if (p_view != nullptr && p_view->getViewString() == "Score")
-            p_score = p_view;
-    }
+    ViewObject* const p_score = findScoreCounter();
     // Without a score counter there is nothing to pay with.
     if (p_score == nullptr || p_score->getValue() < BARRIER_PRICE)
         return;

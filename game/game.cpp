@@ -2,9 +2,41 @@
 
 #include "engine/GameManager.h"
 #include "engine/GraphicsManager.h"
+#include "engine/ObjectList.h"
 #include "engine/ResourceManager.h"
 #include "engine/ViewObject.h"
+#include "engine/WorldManager.h"
 #include "game/Menu.h"
+#include "game/Player.h"
+#include "game/ScoreTable.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+// Beside the log, in the folder the game runs in.
+const char* const SCORE_FILE = "kestrin.scores";
+
+bool playerExists() {
+    const ObjectList all = WorldManager::getInstance().getAllObjects();
+    for (ObjectListIterator li = all.createIterator(); !li.isDone(); li.next())
+        if (li.currentObject()->getType() == PLAYER_TYPE)
+            return true;
+    return false;
+}
+
+// The local day as YYYY-MM-DD.
+std::string today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char text[16] = "";
+    if (localtime_r(&now, &local) != nullptr)
+        std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+} // namespace
 
 void loadSprites() {
     ResourceManager& resources = ResourceManager::getInstance();
@@ -21,8 +53,35 @@ void drawHUD() {
     p_score->setColor(3);
 }
 
-// The library build leaves main out, so that the tests can link loadSprites and drawHUD
-// beside a main of their own; only the executable is compiled with KESTRIN_MAIN.
+ViewObject* findScoreCounter() {
+    ViewObject* p_score = nullptr;
+    const ObjectList all = WorldManager::getInstance().getAllObjects();
+    for (ObjectListIterator li = all.createIterator(); !li.isDone(); li.next()) {
+        if (li.currentObject()->getType() != "ViewObject")
+            continue;
+        ViewObject* const p_view = dynamic_cast<ViewObject*>(li.currentObject());
+        if (p_view != nullptr && p_view->getViewString() == "Score")
+            p_score = p_view;
+    }
+    return p_score;
+}
+
+void recordScore() {
+    // The world keeps its objects through the shut-down; a player among them means a game was
+    // played, while quitting from the title leaves none and nothing to keep.
+    const ViewObject* const p_score = findScoreCounter();
+    if (p_score == nullptr || !playerExists())
+        return;
+    const ScoreEntry entry{p_score->getValue(), today()};
+    int best = entry.score;
+    // A table that could not be written has been reported; the player still sees the score.
+    ScoreTable::record(SCORE_FILE, entry, best);
+    std::printf("Score %d, best %d\n", entry.score, best);
+    std::fflush(stdout);
+}
+
+// The library build leaves main out, so that the tests can link the functions above beside a
+// main of their own; only the executable is compiled with KESTRIN_MAIN.
 #ifdef KESTRIN_MAIN
 int main() {
     GameManager& game = GameManager::getInstance();
@@ -34,6 +93,7 @@ int main() {
     new Menu;
     drawHUD();
     game.run(33);
+    recordScore();
     return 0;
 }
 #endif

@@ -1,5 +1,7 @@
 #pragma once
 
+class ViewObject;
+
 // A sprite file of the game and the label it is stored under.
 struct SpriteFile {
     const char* file;
@@ -38,3 +40,10 @@ void loadSprites();
 
 // Puts the score counter at the top of the screen.
 void drawHUD();
+
+// The score counter that drawHUD made (the last one, should there be more), or null.
+ViewObject* findScoreCounter();
+
+// After a game that was played, keeps its score in the table of best scores in the working
+// folder and prints it with the best one on standard output.
+void recordScore();

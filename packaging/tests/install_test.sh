@@ -155,6 +155,10 @@ EOF
     run "$here" "${base[@]}" -- --version
     expect_eq "--version status" 0 "$status"
     expect_eq "--version output" "kestrin $version" "$out"
+    run "$here" "${base[@]}" -- --scores
+    expect_eq "--scores status without a table" 0 "$status"
+    [[ $out == "No scores yet"* ]] || fail "--scores without a table printed [$out]"
+    expect_eq "--scores stderr" "" "$err"
     [[ ! -e $report ]] || fail "an option started the game"
     [[ ! -e $home/.local ]] || fail "an option created the state folder"
 
@@ -184,6 +188,19 @@ EOF
     fi
     expect_eq "folder the player stood in" "" "$(ls -A "$here")"
     rm -f "$report"
+
+    # --scores shows the state folder's table, best first, without what is damaged in it.
+    printf '57 2026-12-22\n\001\377 damage\n42 2026-12-21\n' >"$state/kestrin.scores"
+    run "$here" "${base[@]}" -- --scores
+    expect_eq "--scores status" 0 "$status"
+    expect_eq "--scores output" "Best scores, kept in $state/kestrin.scores:
+ 1.      57  2026-12-22
+ 2.      42  2026-12-21" "$out"
+    [[ ! -e $report ]] || fail "--scores started the game"
+    printf '\001\377 damage\n' >"$state/kestrin.scores"
+    run "$here" "${base[@]}" -- --scores
+    [[ $out == "No scores yet"* ]] || fail "--scores with a damaged table printed [$out]"
+    rm -f "$state/kestrin.scores"
 
     # XDG_STATE_HOME wins when absolute; a relative one would depend on the current folder.
     run "$here" "${base[@]}" XDG_STATE_HOME="$tmp/xdg state" --

@@ -3,12 +3,14 @@
 #include "engine/GameManager.h"
 #include "engine/ResourceManager.h"
 #include "engine/WorldManager.h"
+#include "game/Menu.h"
 #include "game/game.h"
 #include "support/HeadlessTerminal.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -74,4 +76,38 @@ TEST(Game, DrawHUDPutsTheScoreCounterAtTheTop) {
     ASSERT_NE(p_score, nullptr);
     EXPECT_EQ(p_score->getSolidness(), INTANGIBLE);
     EXPECT_EQ(p_score->getAltitude(), 0);
+}
+
+TEST(Game, RecordScoreKeepsAPlayedGameAndPrintsItWithTheBest) {
+    startWithSprites();
+    new Menu;
+    drawHUD();
+    std::ofstream("kestrin.scores") << "57 2026-01-01\n";
+    // Into play, and give up at once: the count-down then ends the loop.
+    headless::type("pq");
+    GameManager::getInstance().run(0);
+    counter("Score")->setValue(42);
+    testing::internal::CaptureStdout();
+    recordScore();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Score 42, best 57\n");
+    std::ifstream in("kestrin.scores");
+    std::string best, game;
+    std::getline(in, best);
+    std::getline(in, game);
+    EXPECT_EQ(best, "57 2026-01-01");
+    EXPECT_EQ(game.substr(0, 3), "42 ");
+    EXPECT_EQ(game.size(), 13u) << game;
+}
+
+TEST(Game, RecordScoreAfterQuittingFromTheTitleDoesNothing) {
+    startWithSprites();
+    new Menu;
+    drawHUD();
+    headless::type("q");
+    GameManager::getInstance().run(0);
+    testing::internal::CaptureStdout();
+    recordScore();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(std::filesystem::exists("kestrin.scores"));
+    EXPECT_FALSE(std::filesystem::exists("kestrin.scores.lock"));
 }

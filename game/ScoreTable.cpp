@@ -1,0 +1,211 @@
+#include "ScoreTable.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The higher score first, then the older day; ISO dates compare as text.
+bool ranksBefore(const ScoreEntry& a, const ScoreEntry& b) {
+    return a.score > b.score || (a.score == b.score && a.date < b.date);
+}
+
+int digitsAt(const std::string& text, std::size_t from, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = from; i < from + count; i++)
+        value = value * 10 + (text[i] - '0');
+    return value;
+}
+
+bool validDate(const std::string& date) {
+    if (date.size() != 10 || date[4] != '-' || date[7] != '-')
+        return false;
+    for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (date[i] < '0' || date[i] > '9')
+            return false;
+    static const int DAYS_IN_MONTH[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int year = digitsAt(date, 0, 4);
+    const int month = digitsAt(date, 5, 2);
+    const int day = digitsAt(date, 8, 2);
+    if (month < 1 || month > 12)
+        return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day >= 1 && day <= DAYS_IN_MONTH[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+bool parseEntry(const std::string& line, ScoreEntry& entry) {
+    const std::size_t blank = line.find(' ');
+    if (blank == std::string::npos)
+        return false;
+    const char* const last = line.data() + blank;
+    const auto [end, error] = std::from_chars(line.data(), last, entry.score);
+    // Only what the table itself writes counts: "+5", "05" or "-0" is damage.
+    if (error != std::errc() || end != last || std::to_string(entry.score) != line.substr(0, blank))
+        return false;
+    entry.date = line.substr(blank + 1);
+    return validDate(entry.date);
+}
+
+// The first file that kept the table from being written, and the system's reason.
+struct Failure {
+    std::string path;
+    int error = 0;
+
+    int set(const std::string& failed_path) {
+        if (path.empty()) {
+            path = failed_path;
+            error = errno;
+        }
+        return -1;
+    }
+};
+
+int lockWhole(int fd) {
+    while (flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR)
+            return -1;
+    return 0;
+}
+
+int readAll(int fd, std::string& text) {
+    text.resize(ScoreTable::MAX_READ);
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t count = read(fd, &text[got], text.size() - got);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            text.resize(got);
+            return count < 0 ? -1 : 0;
+        }
+        got += static_cast<std::size_t>(count);
+    }
+    return 0;
+}
+
+int writeAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t count = write(fd, text.data() + done, text.size() - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return -1;
+        done += static_cast<std::size_t>(count);
+    }
+    return 0;
+}
+
+// The first 64 KiB of the table, and its mode for the table that replaces it; a missing table
+// is an empty one.
+int readTable(const std::string& path, std::string& text, mode_t& mode, Failure& failure) {
+    // Non-blocking, so that a pipe put in the table's place cannot hold the game up.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? 0 : failure.set(path);
+    struct stat status;
+    int result = 0;
+    if (fstat(fd, &status) != 0) {
+        result = failure.set(path);
+    } else if (!S_ISREG(status.st_mode)) {
+        errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        result = failure.set(path);
+    } else if (readAll(fd, text) != 0) {
+        result = failure.set(path);
+    } else {
+        mode = status.st_mode & 07777;
+        // A table the player made read-only stays as it is, although the folder would let a
+        // new file take its name.
+        if (access(path.c_str(), W_OK) != 0)
+            result = failure.set(path);
+    }
+    close(fd);
+    return result;
+}
+
+// A whole new table beside the old one, on the disk before it takes the old one's name, so
+// that the table is always either the old or the new one.
+int writeTable(const std::string& path, const std::string& text, mode_t mode, Failure& failure) {
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkstemp(&temp[0]);
+    if (fd < 0)
+        return failure.set(path);
+    if (fchmod(fd, mode) != 0 || writeAll(fd, text) != 0 || fsync(fd) != 0) {
+        failure.set(path);
+        close(fd);
+        unlink(temp.c_str());
+        return -1;
+    }
+    if (close(fd) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
+        failure.set(path);
+        unlink(temp.c_str());
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+void ScoreTable::parse(const std::string& text) {
+    entries.clear();
+    // A last line without its newline was cut off while being written, so only lines that
+    // end in one are read.
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         start = end + 1, end = text.find('\n', start)) {
+        ScoreEntry entry;
+        if (parseEntry(text.substr(start, end - start), entry))
+            entries.push_back(entry);
+    }
+    std::stable_sort(entries.begin(), entries.end(), ranksBefore);
+    if (entries.size() > MAX_ENTRIES)
+        entries.resize(MAX_ENTRIES);
+}
+
+void ScoreTable::insert(const ScoreEntry& entry) {
+    entries.insert(std::upper_bound(entries.begin(), entries.end(), entry, ranksBefore), entry);
+    if (entries.size() > MAX_ENTRIES)
+        entries.pop_back();
+}
+
+std::string ScoreTable::format() const {
+    std::string text;
+    for (const ScoreEntry& entry : entries)
+        text += std::to_string(entry.score) + " " + entry.date + "\n";
+    return text;
+}
+
+int ScoreTable::record(const std::string& path, const ScoreEntry& entry, int& best) {
+    Failure failure;
+    const std::string lock_path = path + ".lock";
+    // The lock lies on a file that is never renamed, so every game waits on the same one;
+    // closing it lets the next game in.
+    const int lock = open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC, 0644);
+    if (lock < 0 || lockWhole(lock) != 0)
+        failure.set(lock_path);
+
+    std::string text;
+    mode_t mode = 0644;
+    readTable(path, text, mode, failure);
+    ScoreTable table;
+    table.parse(text);
+    table.insert(entry);
+    best = table.entries.front().score;
+    if (failure.path.empty())
+        writeTable(path, table.format(), mode, failure);
+    if (lock >= 0)
+        close(lock);
+
+    if (failure.path.empty())
+        return 0;
+    std::fprintf(stderr, "kestrin: score not kept: %s: %s\n", failure.path.c_str(),
+                 std::strerror(failure.error));
+    return -1;
+}

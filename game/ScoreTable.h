@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// One game kept in the table: its score and the local day it ended, as YYYY-MM-DD.
+struct ScoreEntry {
+    int score;
+    std::string date;
+};
+
+// The best scores, kept between games in a small text file of one "<score> <YYYY-MM-DD>" line
+// an entry, highest first, written whole so that no ending game can lose another's entry.
+class ScoreTable {
+public:
+    static constexpr std::size_t MAX_ENTRIES = 10;
+    // More than a table ever holds; the rest of a larger file is damage.
+    static constexpr std::size_t MAX_READ = 64 * 1024;
+
+    // Keeps every valid line of the text, in table order; a damaged line is left out.
+    void parse(const std::string& text);
+    // Puts the entry in its place, after older entries of the same score and day.
+    void insert(const ScoreEntry& entry);
+    std::string format() const;
+    const std::vector<ScoreEntry>& getEntries() const { return entries; }
+
+    // Adds the entry to the table file at the path, under the lock file beside it; best is
+    // the best score of the table with the entry. Returns 0, or -1 after one line on standard
+    // error when the file had to be left as it was.
+    static int record(const std::string& path, const ScoreEntry& entry, int& best);
+
+private:
+    std::vector<ScoreEntry> entries;
+};

@@ -1,0 +1,326 @@
+#include "game/ScoreTable.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+std::string tableOf(const std::string& text) {
+    ScoreTable table;
+    table.parse(text);
+    return table.format();
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A folder of its own under /tmp, which every user may pass through, so a child that gave up
+// root can still reach it.
+struct TableFolder {
+    fs::path path;
+    fs::path table;
+    TableFolder() {
+        char name[] = "/tmp/kestrin-scores-XXXXXX";
+        if (mkdtemp(name) == nullptr)
+            std::abort();
+        path = name;
+        table = path / "kestrin.scores";
+    }
+    ~TableFolder() {
+        std::error_code ignored;
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(path, ignored);
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(path))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+};
+
+// What a recording in a child process left: its result, best score and standard error.
+struct Outcome {
+    int result = -2;
+    int best = 0;
+    std::string errors;
+};
+
+// Records in a child process, as an ordinary user when the tests run as root (root may write
+// where a player may not); the child's results come back through a file.
+Outcome recordAsPlayer(const TableFolder& folder, const ScoreEntry& entry) {
+    const fs::path report = folder.path.string() + ".report";
+    const fs::path errors = folder.path.string() + ".errors";
+    const pid_t child = fork();
+    if (child == 0) {
+        if (freopen(errors.c_str(), "w", stderr) == nullptr)
+            _exit(3);
+        if (geteuid() == 0) {
+            const uid_t nobody = 65534;
+            for (const auto& file : fs::recursive_directory_iterator(folder.path))
+                if (lchown(file.path().c_str(), nobody, nobody) != 0)
+                    _exit(3);
+            if (chown(folder.path.c_str(), nobody, nobody) != 0 || setgid(nobody) != 0 ||
+                setuid(nobody) != 0)
+                _exit(3);
+        }
+        int best = 0;
+        const int result = ScoreTable::record(folder.table.string(), entry, best);
+        std::fclose(stderr);
+        std::FILE* const out = std::fopen(report.c_str(), "w");
+        if (out == nullptr)
+            _exit(3);
+        std::fprintf(out, "%d %d\n", result, best);
+        std::fclose(out);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    Outcome outcome;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed to set up";
+    std::istringstream(readFile(report)) >> outcome.result >> outcome.best;
+    outcome.errors = readFile(errors);
+    fs::remove(report);
+    fs::remove(errors);
+    return outcome;
+}
+
+const std::string FULL_TABLE = "90 2026-01-01\n80 2026-01-02\n70 2026-01-03\n60 2026-01-04\n"
+                               "50 2026-01-05\n40 2026-01-06\n30 2026-01-07\n20 2026-01-08\n"
+                               "10 2026-01-09\n5 2026-01-10\n";
+
+} // namespace
+
+TEST(ScoreTable, ParseKeepsEveryValidLineInTableOrder) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string table;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", ""},
+        {"in order", "57 2026-12-22\n42 2026-12-21\n", "57 2026-12-22\n42 2026-12-21\n"},
+        {"out of order, an older day first on a tie",
+         "5 2026-03-01\n9 2026-03-02\n9 2026-01-15\n0 2025-12-31\n",
+         "9 2026-01-15\n9 2026-03-02\n5 2026-03-01\n0 2025-12-31\n"},
+        {"a leap day", "7 2024-02-29\n7 2026-02-29\n7 1900-02-29\n7 2000-02-29\n",
+         "7 2000-02-29\n7 2024-02-29\n"},
+        {"damaged lines among valid ones",
+         "abc\n\n42\n42 \n 42 2026-01-01\n42  2026-01-01\n42 2026-01-01 \n42 2026-01-01\r\n"
+         "+5 2026-01-01\n05 2026-01-01\n-0 2026-01-01\n4x 2026-01-01\n99999999999 2026-01-01\n"
+         "8 2026-13-01\n8 2026-00-10\n8 2026-04-31\n8 2026-1-01\n8 26-01-01\n8 2026/01/01\n"
+         "3 2026-05-05\n",
+         "3 2026-05-05\n"},
+        {"binary bytes", "\x00\xff\x01 2026\n12 2026-06-01\n\x7f\x00\n"s, "12 2026-06-01\n"},
+        {"a half-written last line", "12 2026-06-01\n99 2026-06-0", "12 2026-06-01\n"},
+        {"a negative score, as the table writes it", "-3 2026-06-01\n", "-3 2026-06-01\n"},
+        {"more than ten", FULL_TABLE + "100 2026-02-01\n1 2026-02-01\n",
+         "100 2026-02-01\n" + FULL_TABLE.substr(0, FULL_TABLE.size() - 13)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tableOf(c.text), c.table);
+    }
+}
+
+TEST(ScoreTable, InsertPutsTheEntryInItsPlace) {
+    struct Case {
+        const char* name;
+        std::string table;
+        ScoreEntry entry;
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        {"into an empty table", "", {42, "2026-12-22"}, "42 2026-12-22\n"},
+        {"between two",
+         "57 2026-12-20\n10 2026-12-20\n",
+         {42, "2026-12-22"},
+         "57 2026-12-20\n42 2026-12-22\n10 2026-12-20\n"},
+        {"after an older entry of the same score",
+         "42 2026-12-20\n",
+         {42, "2026-12-22"},
+         "42 2026-12-20\n42 2026-12-22\n"},
+        {"after an entry of the same score and day",
+         "42 2026-12-22\n7 2026-12-22\n",
+         {42, "2026-12-22"},
+         "42 2026-12-22\n42 2026-12-22\n7 2026-12-22\n"},
+        {"into a full table, pushing out the last",
+         FULL_TABLE,
+         {65, "2026-12-22"},
+         "90 2026-01-01\n80 2026-01-02\n70 2026-01-03\n65 2026-12-22\n60 2026-01-04\n"
+         "50 2026-01-05\n40 2026-01-06\n30 2026-01-07\n20 2026-01-08\n10 2026-01-09\n"},
+        {"below a full table", FULL_TABLE, {5, "2026-12-22"}, FULL_TABLE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScoreTable table;
+        table.parse(c.table);
+        table.insert(c.entry);
+        EXPECT_EQ(table.format(), c.after);
+        EXPECT_LE(table.getEntries().size(), ScoreTable::MAX_ENTRIES);
+    }
+}
+
+TEST(ScoreTable, RecordWritesTheTableAndKeepsItsValidEntries) {
+    const std::string huge_line(ScoreTable::MAX_READ, '7');
+    // The last valid line starts five bytes before the 64 KiB read ends, so it is read cut off.
+    const std::string filler(ScoreTable::MAX_READ - 20, 'x');
+    struct Case {
+        const char* name;
+        bool exists;
+        std::string before;
+        ScoreEntry entry;
+        int best;
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        {"no table yet", false, "", {42, "2026-12-22"}, 42, "42 2026-12-22\n"},
+        {"an empty table", true, "", {0, "2026-12-22"}, 0, "0 2026-12-22\n"},
+        {"a better score kept",
+         true,
+         "57 2026-12-01\n",
+         {42, "2026-12-22"},
+         57,
+         "57 2026-12-01\n42 2026-12-22\n"},
+        {"a damaged table",
+         true,
+         "57 2026-12-01\n\x00\x01\xfe garbage\n30 2026-12-02\n99 2026-1"s,
+         {42, "2026-12-22"},
+         57,
+         "57 2026-12-01\n42 2026-12-22\n30 2026-12-02\n"},
+        {"a huge file",
+         true,
+         "20 2026-12-01\n" + huge_line + "\n99 2026-12-02\n",
+         {42, "2026-12-22"},
+         42,
+         "42 2026-12-22\n20 2026-12-01\n"},
+        {"an entry across the 64 KiB limit",
+         true,
+         "20 2026-12-01\n" + filler + "\n98 2026-12-03\n",
+         {42, "2026-12-22"},
+         42,
+         "42 2026-12-22\n20 2026-12-01\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableFolder folder;
+        if (c.exists)
+            writeFile(folder.table, c.before);
+        testing::internal::CaptureStderr();
+        int best = -1;
+        EXPECT_EQ(ScoreTable::record(folder.table.string(), c.entry, best), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(best, c.best);
+        EXPECT_EQ(readFile(folder.table), c.after);
+        const std::vector<std::string> names = {"kestrin.scores", "kestrin.scores.lock"};
+        EXPECT_EQ(folder.names(), names);
+    }
+}
+
+TEST(ScoreTable, RecordLeavesATableThatCannotBeWrittenAsItWas) {
+    const std::string before = "57 2026-12-01\n30 2026-12-02\n";
+    struct Case {
+        const char* name;
+        void (*prepare)(const TableFolder& folder);
+        bool read_only_folder;
+        const char* failed;
+    };
+    const std::vector<Case> cases = {
+        {"a read-only folder",
+         [](const TableFolder& folder) { writeFile(folder.path / "kestrin.scores.lock", ""); },
+         true, "kestrin.scores: "},
+        {"a read-only folder without its lock file", [](const TableFolder&) {}, true,
+         "kestrin.scores.lock: "},
+        {"a read-only table",
+         [](const TableFolder& folder) {
+             fs::permissions(folder.table, fs::perms::owner_read | fs::perms::group_read);
+         },
+         false, "kestrin.scores: "},
+        {"a folder in the lock file's place",
+         [](const TableFolder& folder) {
+             fs::create_directory(folder.path / "kestrin.scores.lock");
+         },
+         false, "kestrin.scores.lock: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableFolder folder;
+        writeFile(folder.table, before);
+        c.prepare(folder);
+        if (c.read_only_folder)
+            fs::permissions(folder.path, fs::perms::owner_read | fs::perms::owner_exec);
+
+        const Outcome outcome = recordAsPlayer(folder, {42, "2026-12-22"});
+        EXPECT_EQ(outcome.result, -1);
+        EXPECT_EQ(outcome.best, 57);
+        EXPECT_EQ(readFile(folder.table), before);
+        // The lock file may have been made; nothing else may be left behind.
+        for (const std::string& name : folder.names())
+            EXPECT_TRUE(name == "kestrin.scores" || name == "kestrin.scores.lock") << name;
+        EXPECT_EQ(outcome.errors.rfind("kestrin: score not kept: ", 0), 0u) << outcome.errors;
+        EXPECT_NE(outcome.errors.find(c.failed), std::string::npos) << outcome.errors;
+        EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1)
+            << outcome.errors;
+    }
+}
+
+TEST(ScoreTable, GamesEndingAtOnceAllKeepTheirEntries) {
+    TableFolder folder;
+    writeFile(folder.table, "1 2026-12-01\n");
+    const int games = 8;
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < games; i++) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(gate[1]);
+            char go = 0;
+            // Every child waits until the last one is ready, so they record at the same moment.
+            const bool started = read(gate[0], &go, 1) == 0;
+            int best = 0;
+            _exit(started && ScoreTable::record(folder.table.string(), {100 + i, "2026-12-22"},
+                                                best) == 0
+                      ? 0
+                      : 1);
+        }
+        children.push_back(child);
+    }
+    close(gate[0]);
+    close(gate[1]);
+    for (const pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ScoreTable table;
+    table.parse(readFile(folder.table));
+    ASSERT_EQ(table.getEntries().size(), static_cast<std::size_t>(games + 1));
+    for (int i = 0; i < games; i++)
+        EXPECT_EQ(table.getEntries()[i].score, 100 + games - 1 - i);
+    EXPECT_EQ(table.getEntries().back().score, 1);
+}
