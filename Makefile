@@ -8,7 +8,7 @@ PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 SOAK_SECONDS ?= 600
 
-.PHONY: all configure game test play asan asan-test bench clang fuzz soak valgrind install uninstall format clean
+.PHONY: all configure game test play asan asan-test bench clang fuzz soak valgrind install uninstall deb format clean
 
 # Stops with CMake's one-line account of what the build in folder $(1) lacks; the libraries are
 # looked for again first, in case they were installed since.
@@ -83,6 +83,11 @@ uninstall:
 	    case $${file%/*} in */kestrin) rmdir "$(DESTDIR)$${file%/*}" 2>/dev/null || true ;; esac; \
 	done < "$(BUILD)/install_manifest.txt"; \
 	[ $$failed = 0 ] && rm -f "$(BUILD)/install_manifest.txt"
+
+# The Debian package of the game from this build: $(BUILD)/kestrin_<version>_<arch>.deb. CPack
+# needs dpkg-dev and file for it.
+deb: all
+	cd "$(BUILD)" && cpack -G DEB
 
 format:
 	clang-format -i engine/*.h engine/*.cpp game/*.h game/*.cpp tests/*/*.cpp tests/*/*.h bench/*.h bench/*.cpp fuzz/*.cpp \

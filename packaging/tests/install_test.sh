@@ -33,6 +33,8 @@ unset TMUX XDG_STATE_HOME
 
 # A blank in every path, so unquoted expansions in the launcher break the tests.
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kestrin test.XXXXXX")
+# Physical, as the launcher sees its own folder, so paths compare as text.
+tmp=$(cd "$tmp" && pwd -P)
 socket=
 cleanup() {
     if [[ -n $socket ]]; then
@@ -236,6 +238,42 @@ EOF
     [[ ! -L $state/new-spr.txt ]] || fail "the link to an uninstalled file stayed"
     rm -f "$report"
 
+    # The launcher finds its files from where it stands: through a link to it, a relative link
+    # to that link, a relative path, PATH, and after the whole prefix has moved. Each start
+    # points the links at the files it found.
+    local links="$tmp/links" moved="$tmp/moved prefix" installed=$launcher
+    mkdir -p "$links"
+    ln -s "$launcher" "$links/kestrin"
+    ln -s kestrin "$links/again"
+    local cases=(
+        "$here|$links/kestrin|"
+        "$here|$links/again|"
+        "$prefix/$bindir|./kestrin|"
+        "$here|kestrin|PATH=$prefix/$bindir:$PATH"
+        "$here|$moved/$bindir/kestrin|"
+    ) entry dir setting sprites
+    for entry in "${cases[@]}"; do
+        IFS='|' read -r dir launcher setting <<<"$entry"
+        sprites=$data
+        if [[ $launcher == "$moved"/* ]]; then
+            mv "$prefix" "$moved"
+            sprites=$moved/$datadir/kestrin
+        fi
+        run "$dir" "${base[@]}" ${setting:+"$setting"} --
+        expect_eq "status started as $launcher" 7 "$status"
+        expect_eq "stderr started as $launcher" "" "$err"
+        expect_eq "game's folder started as $launcher" "$(physical "$state")" \
+            "$(head -n 1 "$report" 2>/dev/null)"
+        expect_eq "link started as $launcher" "$sprites/title-screen-spr.txt" \
+            "$(readlink "$state/title-screen-spr.txt")"
+        rm -f "$report"
+        if [[ -d $moved ]]; then
+            mv "$moved" "$prefix"
+        fi
+    done
+    launcher=$installed
+    expect_eq "folder the player stood in" "" "$(ls -A "$here")"
+
     # Failures: one line on stderr, status 1, no game.
     expect_failure() {
         expect_eq "status when $1" 1 "$status"
@@ -317,8 +355,8 @@ play_tests() {
     stage "$final" "$tmp/staged.txt" "$dest"
     expect_eq "staged files" "$expected" "$(files_below "$dest$final")"
     [[ ! -e $final ]] || fail "the staged install wrote to $final"
-    grep -qF "game='$final/$libexecdir/kestrin/kestrin'" "$dest$final/$bindir/kestrin" ||
-        fail "the staged launcher does not run $final/$libexecdir/kestrin/kestrin"
+    ! grep -qF "$final" "$dest$final/$bindir/kestrin" ||
+        fail "the staged launcher names the prefix $final instead of finding its files"
     expect_eq "staged manifest" "$(printf '%s\n' "$expected" | sed "s|^|$final/|")" \
         "$(LC_ALL=C sort "$tmp/staged.txt")"
     uninstall "$tmp/staged.txt" "$dest"
