@@ -8,22 +8,35 @@ PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 SOAK_SECONDS ?= 600
 
-.PHONY: all configure test play asan asan-test bench clang fuzz soak valgrind install uninstall deb format clean
+.PHONY: all configure game test play asan asan-test bench clang fuzz soak valgrind install uninstall deb format clean
+
+# Stops with CMake's one-line account of what the build in folder $(1) lacks; the libraries are
+# looked for again first, in case they were installed since.
+define need_libraries
+	@if [ -f "$(1)/kestrin-missing.txt" ]; then cmake -S . -B "$(1)" >/dev/null; fi
+	@if [ -f "$(1)/kestrin-missing.txt" ]; then cat "$(1)/kestrin-missing.txt" >&2; exit 1; fi
+endef
 
 all: configure
+	$(call need_libraries,$(BUILD))
 	cmake --build $(BUILD) -j $(JOBS)
 
 configure:
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 
+# The game alone: what playing needs, without the test and benchmark programs.
+game: configure
+	cmake --build $(BUILD) -j $(JOBS) --target kestrin
+
 test: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-play: all
-	cd data && ../$(BUILD)/kestrin
+play: game
+	cd data && $(abspath $(BUILD))/kestrin
 
 asan:
 	@test -f $(ASAN_BUILD)/CMakeCache.txt || cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKESTRIN_SANITIZE=ON $(CMAKE_FLAGS)
+	$(call need_libraries,$(ASAN_BUILD))
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 asan-test: asan
@@ -31,12 +44,14 @@ asan-test: asan
 
 bench:
 	@test -f $(BUILD)-bench/CMakeCache.txt || cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DKESTRIN_TESTS=OFF -DKESTRIN_BENCH=ON $(CMAKE_FLAGS)
+	$(call need_libraries,$(BUILD)-bench)
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	$(BUILD)-bench/bench/kestrin_bench
 
 # Everything built again with clang, whose warnings are errors too.
 clang:
 	@test -f $(BUILD)-clang/CMakeCache.txt || cmake -S . -B $(BUILD)-clang -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS)
+	$(call need_libraries,$(BUILD)-clang)
 	cmake --build $(BUILD)-clang -j $(JOBS)
 
 fuzz:
@@ -54,7 +69,7 @@ valgrind: all
 	tests/valgrind/game.sh $(BUILD)/kestrin data
 
 # DESTDIR (from the environment or the command line) stages the files for a package.
-install: all
+install: game
 	cmake --install "$(BUILD)" --prefix "$(PREFIX)"
 
 # The manifest names the files without DESTDIR, as they were meant to end up; the game's own
@@ -75,7 +90,8 @@ deb: all
 	cd "$(BUILD)" && cpack -G DEB
 
 format:
-	clang-format -i engine/*.h engine/*.cpp game/*.h game/*.cpp tests/*/*.cpp tests/*/*.h bench/*.h bench/*.cpp fuzz/*.cpp
+	clang-format -i engine/*.h engine/*.cpp game/*.h game/*.cpp tests/*/*.cpp tests/*/*.h bench/*.h bench/*.cpp fuzz/*.cpp \
+	    examples/*/*.cpp
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BUILD)-bench $(BUILD)-clang
