@@ -86,7 +86,7 @@ uninstall:
 
 # The Debian package of the game from this build: $(BUILD)/kestrin_<version>_<arch>.deb. CPack
 # needs dpkg-dev and file for it.
-deb: all
+deb: game
 	cd "$(BUILD)" && cpack -G DEB
 
 format:
