@@ -30,6 +30,10 @@ struct Span {
 const Span NOTHING_DRAWN = {std::numeric_limits<int>::max(), -1};
 std::vector<Span> drawnSpans;
 
+// The buffer's size when it was last erased.
+int erasedRows = 0;
+int erasedColumns = 0;
+
 void noteDrawn(int y, int first, int last) {
     Span& span = drawnSpans[static_cast<size_t>(y)];
     span.first = std::min(span.first, first);
@@ -128,6 +132,9 @@ void GraphicsManager::shutDown() {
 
 int GraphicsManager::drawCh(Position world_pos, char ch, int color) const {
     if (p_buffer == nullptr)
+        return 0;
+    // A terminal grown since start-up has cells beyond the world, and nothing is drawn there.
+    if (world_pos.getX() >= horizontal || world_pos.getY() >= vertical)
         return 0;
     wattr_on(p_buffer, COLOR_PAIR(color), nullptr);
     if (wmove(p_buffer, world_pos.getY(), world_pos.getX()) != ERR) {
@@ -239,16 +246,33 @@ int GraphicsManager::swapBuffers() {
         std::fputs("Error calling wrefresh(buffer)\n", stdout);
         return -1;
     }
+    // A resize, which curses carries out in a read or in the refresh just made, fits the
+    // buffer to the terminal with cells of its own that no span records: erased whole, once.
+    const int rows = getmaxy(p_buffer);
+    const int columns = getmaxx(p_buffer);
+    int result = 0;
+    if (rows != erasedRows || columns != erasedColumns) {
+        erasedRows = rows;
+        erasedColumns = columns;
+        result = werase(p_buffer);
+    }
     // Only what was drawn since the last swap is erased: the rows left alone are then not
-    // handed to curses again, and an idle frame on a large terminal costs what it drew.
+    // handed to curses again, and an idle frame on a large terminal costs what it drew. On a
+    // terminal smaller than the world, what was drawn beyond its edges never reached it.
+    const int last_row = std::min(vertical, rows) - 1;
+    const int last_column = std::min(horizontal, columns) - 1;
     for (int y = 0; y < vertical; y++) {
         Span& span = drawnSpans[static_cast<size_t>(y)];
-        if (span.first <= span.last && mvwaddchnstr(p_buffer, y, span.first, blankCells.data(),
-                                                    span.last - span.first + 1) == ERR) {
-            std::fputs("Error calling werase(buffer)\n", stdout);
-            return -1;
-        }
+        const int last = std::min(span.last, last_column);
+        if (y <= last_row && span.first <= last &&
+            mvwaddchnstr(p_buffer, y, span.first, blankCells.data(), last - span.first + 1) == ERR)
+            result = ERR;
+        // Reset after a failure too, or the same cells would fail again on every pass.
         span = NOTHING_DRAWN;
+    }
+    if (result == ERR) {
+        std::fputs("Error calling werase(buffer)\n", stdout);
+        return -1;
     }
     return 0;
 }

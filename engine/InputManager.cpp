@@ -9,9 +9,10 @@
 
 namespace {
 
-// An Escape (or Alt with a key) must not stall a 33 ms pass while curses waits for the rest
-// of a key sequence that never comes.
-const int ESCAPE_DELAY_MS = 5;
+// Curses waits this long for each further byte of a key sequence: long enough for an arrow
+// key whose bytes a slow link delivers 20 ms apart, short enough that a lone Escape (or Alt
+// with a key) still fits into the 33 ms pass that reads it.
+const int ESCAPE_DELAY_MS = 25;
 
 // After a mouse report outside the mask curses' read waits for more input, whatever the
 // timeout: a button held down would freeze the game. So the mask takes every press and
@@ -90,6 +91,13 @@ void InputManager::getInput() {
     const int code = wgetch(stdscr);
     if (code == ERR)
         return;
+    // Curses has fitted its windows to the new size, but not what the terminal itself kept
+    // or cut: the next refresh of the buffer paints the whole screen anew. The standard
+    // screen, never drawn into, is not to be shown blank by the next read in its stead.
+    if (code == KEY_RESIZE) {
+        clearok(curscr, TRUE);
+        untouchwin(stdscr);
+    }
     MEVENT report;
     if (code == KEY_MOUSE && getmouse(&report) == OK) {
         if (report.bstate & FIRST_BUTTON_CLICK) {

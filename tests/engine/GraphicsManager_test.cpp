@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -54,10 +55,11 @@ std::ostream& operator<<(std::ostream& out, const Cell& c) {
 
 using Screen = std::vector<std::vector<Cell>>;
 
+// Every cell of a layer at its present size.
 Screen snapshot(headless::Layer layer = headless::DRAWN) {
-    Screen screen(ROWS, std::vector<Cell>(COLUMNS));
-    for (int y = 0; y < ROWS; y++)
-        for (int x = 0; x < COLUMNS; x++)
+    Screen screen(headless::rowsOf(layer), std::vector<Cell>(headless::columnsOf(layer)));
+    for (size_t y = 0; y < screen.size(); y++)
+        for (size_t x = 0; x < screen[y].size(); x++)
             screen[y][x] = {headless::charAt(x, y, layer), headless::colorAt(x, y, layer),
                             headless::boldAt(x, y, layer)};
     return screen;
@@ -66,24 +68,49 @@ Screen snapshot(headless::Layer layer = headless::DRAWN) {
 // Blanks are bold too, so the terminal is never told to turn bold off and on between sprites.
 const Cell BLANK = {' ', 0, true};
 
+// A cell the engine never draws, beyond the world on a grown terminal: any blank curses gives it.
+const Cell UNDRAWN = {' ', -1, false};
+
+Screen blankScreen(int columns, int rows) {
+    return Screen(rows, std::vector<Cell>(columns, BLANK));
+}
+
 // The screen as drawn: `rows` from column x, row y on, in bold and `color`; blank elsewhere.
 Screen expected(int x, int y, const std::vector<std::string>& rows, int color) {
-    Screen screen(ROWS, std::vector<Cell>(COLUMNS, BLANK));
+    Screen screen = blankScreen(COLUMNS, ROWS);
     for (size_t r = 0; r < rows.size(); r++)
         for (size_t c = 0; c < rows[r].size(); c++)
             screen[y + r][x + c] = {rows[r][c], color, true};
     return screen;
 }
 
-// Reports the first few cells that differ, with their place.
-void expectScreen(const Screen& actual, const Screen& want) {
+// Reports the first few cells that differ, with their place; `same` compares a cell with the
+// one wanted.
+template <typename Same> void expectCells(const Screen& actual, const Screen& want, Same same) {
+    ASSERT_EQ(actual.size(), want.size()) << "rows";
+    ASSERT_EQ(actual.empty() ? 0 : actual[0].size(), want.empty() ? 0 : want[0].size())
+        << "columns";
     int reported = 0;
-    for (int y = 0; y < ROWS; y++)
-        for (int x = 0; x < COLUMNS; x++)
-            if (!(actual[y][x] == want[y][x]) && reported++ < 5)
+    for (size_t y = 0; y < want.size(); y++)
+        for (size_t x = 0; x < want[y].size(); x++)
+            if (!(want[y][x].color == UNDRAWN.color ? actual[y][x].ch == ' '
+                                                    : same(actual[y][x], want[y][x])) &&
+                reported++ < 5)
                 ADD_FAILURE() << "cell (" << x << ", " << y << "): " << actual[y][x] << ", want "
                               << want[y][x];
     EXPECT_EQ(reported, 0) << "cells that differ";
+}
+
+void expectScreen(const Screen& actual, const Screen& want) {
+    expectCells(actual, want, [](const Cell& got, const Cell& cell) { return got == cell; });
+}
+
+// The terminal may be sent blanks in any of the engine's colours, all on the same black, but
+// every character in the colour it was drawn in.
+void expectSent(const Screen& drawn) {
+    expectCells(snapshot(headless::SENT), drawn, [](const Cell& got, const Cell& want) {
+        return want.ch == ' ' ? got.ch == ' ' && got.bold && got.color < 8 : got == want;
+    });
 }
 
 bool logged(const std::string& message) {
@@ -358,8 +385,6 @@ TEST(GraphicsManager, DrawsEveryCellBoldInItsColour) {
     EXPECT_EQ(headless::rowText(0).substr(0, 5), "a  a ");
 }
 
-// The terminal may be sent blanks in any of the engine's colours, all on the same black, but
-// every character in the colour it was drawn in.
 TEST(GraphicsManager, SwapShowsWhatWasDrawn) {
     GraphicsManager& g = GraphicsManager::getInstance();
     const Frame crate(3, 3, "/-\\| |\\-/");
@@ -372,18 +397,7 @@ TEST(GraphicsManager, SwapShowsWhatWasDrawn) {
     g.drawCh(Position(79, 23), 'e', 7);
     const Screen drawn = snapshot();
     ASSERT_EQ(g.swapBuffers(), 0);
-    const Screen sent = snapshot(headless::SENT);
-    int reported = 0;
-    for (int y = 0; y < ROWS; y++)
-        for (int x = 0; x < COLUMNS; x++) {
-            const Cell& want = drawn[y][x];
-            const Cell& got = sent[y][x];
-            const bool same =
-                want.ch == ' ' ? got.ch == ' ' && got.bold && got.color < 8 : got == want;
-            if (!same && reported++ < 5)
-                ADD_FAILURE() << "cell (" << x << ", " << y << "): " << got << ", drawn " << want;
-        }
-    EXPECT_EQ(reported, 0) << "cells that differ";
+    expectSent(drawn);
 }
 
 TEST(GraphicsManager, SwapLeavesABlankBuffer) {
@@ -405,4 +419,92 @@ TEST(GraphicsManager, SwapLeavesABlankBuffer) {
     // And the next swap takes it off the screen.
     EXPECT_EQ(g.swapBuffers(), 0);
     expectScreen(snapshot(headless::SENT), expected(0, 0, {}, 0));
+}
+
+namespace {
+
+// Every row of the world in words of all seven colours with blanks between them, and what
+// drawing beyond the world adds: nothing. Returns the world as drawn.
+Screen drawCrowd() {
+    const GraphicsManager& g = GraphicsManager::getInstance();
+    const std::string word = "abcd ";
+    Screen world = blankScreen(COLUMNS, ROWS);
+    for (int y = 0; y < ROWS; y++)
+        for (int x = 0; x < COLUMNS; x += static_cast<int>(word.size())) {
+            const int color = 1 + (x / 5 + y) % 7;
+            g.drawString(Position(x, y), word, LEFT_JUSTIFIED, color);
+            for (size_t i = 0; i < word.size(); i++)
+                world[y][x + i] = {word[i], color, true};
+        }
+    g.drawCh(Position(COLUMNS + 5, 2), 'x', 1);
+    g.drawString(Position(10, ROWS + 3), "beyond", LEFT_JUSTIFIED, 2);
+    g.drawFrame(Position(COLUMNS - 1, ROWS - 1), Frame(3, 3, "abcdefghi"), false, 3);
+    world[ROWS - 1][COLUMNS - 1] = {'a', 3, true};
+    return world;
+}
+
+// What of the world a terminal of that size holds.
+Screen cut(const Screen& world, int columns, int rows) {
+    Screen screen(rows, std::vector<Cell>(columns, UNDRAWN));
+    for (int y = 0; y < std::min(rows, ROWS); y++)
+        for (int x = 0; x < std::min(columns, COLUMNS); x++)
+            screen[y][x] = world[y][x];
+    return screen;
+}
+
+} // namespace
+
+// Curses fits the buffer to a resized terminal in its next read, before the pass draws, or in
+// the swap's own refresh, after it: either way the swap shows what fits, erases everything,
+// and the world keeps the size read at start-up.
+TEST(GraphicsManager, SwapsAtWhateverSizeTheTerminalTakes) {
+    struct Case {
+        const char* name;
+        int columns;
+        int rows;
+    };
+    const Case cases[] = {
+        {"smaller", 40, 12}, {"one cell", 1, 1},    {"narrower", 30, 24},      {"lower", 80, 5},
+        {"larger", 120, 40}, {"largest", 300, 100}, {"wider, lower", 200, 10},
+    };
+    GraphicsManager& g = GraphicsManager::getInstance();
+    // A read carries out a resize only once it has handed out the resize codes queued before.
+    const auto resizeInARead = [](int columns, int rows) {
+        InputManager& input = InputManager::getInstance();
+        for (int pass = 0; pass < 3; pass++)
+            input.getInput();
+        headless::resize(columns, rows);
+        input.getInput();
+    };
+    for (const auto& c : cases)
+        for (const bool in_the_refresh : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (in_the_refresh ? ", in the refresh" : ", in a read"));
+            // Back at the size of the world, all of it shows again.
+            resizeInARead(COLUMNS, ROWS);
+            const Screen world = drawCrowd();
+            ASSERT_EQ(g.swapBuffers(), 0);
+            expectSent(world);
+
+            if (in_the_refresh)
+                headless::resize(c.columns, c.rows);
+            else
+                resizeInARead(c.columns, c.rows);
+            drawCrowd();
+            expectScreen(snapshot(), in_the_refresh ? world : cut(world, c.columns, c.rows));
+            testing::internal::CaptureStdout();
+            const int swapped = g.swapBuffers();
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+            EXPECT_EQ(swapped, 0);
+            expectSent(cut(world, c.columns, c.rows));
+            expectScreen(snapshot(), blankScreen(c.columns, c.rows));
+            // Nothing is left over to erase, or to fail, in the next pass.
+            testing::internal::CaptureStdout();
+            const int swapped_again = g.swapBuffers();
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+            EXPECT_EQ(swapped_again, 0);
+            expectSent(blankScreen(c.columns, c.rows));
+        }
+    EXPECT_EQ(g.getHorizontal(), COLUMNS);
+    EXPECT_EQ(g.getVertical(), ROWS);
 }

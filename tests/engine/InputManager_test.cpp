@@ -170,3 +170,13 @@ TEST(InputManager, ReadsKeysThatNobodyWants) {
     readPasses(2);
     EXPECT_EQ(l.got, Events{"key 97"});
 }
+
+TEST(InputManager, PassesAResizeOnAndHasTheWholeScreenRepaintedOnce) {
+    Listener l;
+    headless::resize(50, 20);
+    readPasses(3);
+    EXPECT_EQ(l.got, Events{"key 410"});
+    EXPECT_TRUE(headless::repaintPending());
+    GraphicsManager::getInstance().swapBuffers();
+    EXPECT_FALSE(headless::repaintPending());
+}

@@ -4,6 +4,7 @@
 
 #include <curses.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -31,16 +32,23 @@ void drain(int fd) {
     }
 }
 
-chtype cell(int x, int y, Layer layer) {
-    return mvwinch(layer == SENT ? curscr : GraphicsManager::getInstance().getBuffer(), y, x);
+WINDOW* window(Layer layer) {
+    return layer == SENT ? curscr : GraphicsManager::getInstance().getBuffer();
+}
+
+chtype cell(int x, int y, Layer layer) { return mvwinch(window(layer), y, x); }
+
+winsize sizeOf(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    return size;
 }
 
 } // namespace
 
 void open(int columns, int rows) {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = static_cast<unsigned short>(rows);
+    winsize size = sizeOf(columns, rows);
     if (masterFd != -1) {
         ioctl(masterFd, TIOCSWINSZ, &size);
         return;
@@ -58,12 +66,25 @@ void open(int columns, int rows) {
     std::thread(drain, masterFd).detach();
 }
 
+void resize(int columns, int rows) {
+    winsize size = sizeOf(columns, rows);
+    if (ioctl(masterFd, TIOCSWINSZ, &size) != 0)
+        std::abort();
+    raise(SIGWINCH);
+}
+
 void type(const std::string& bytes) {
     if (write(masterFd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
         std::abort();
     pollfd ready{fileno(p_slaveIn), POLLIN, 0};
     poll(&ready, 1, 2000);
 }
+
+int columnsOf(Layer layer) { return getmaxx(window(layer)); }
+
+int rowsOf(Layer layer) { return getmaxy(window(layer)); }
+
+bool repaintPending() { return is_cleared(curscr); }
 
 char charAt(int x, int y, Layer layer) { return static_cast<char>(cell(x, y, layer) & A_CHARTEXT); }
 

@@ -10,6 +10,10 @@ namespace headless {
 // Calling it again before then replaces the size.
 void open(int columns, int rows);
 
+// Gives the terminal a new size and tells curses as the terminal would, with SIGWINCH; curses
+// fits its windows to it at its next read or refresh.
+void resize(int columns, int rows);
+
 // Bytes as a terminal would send them (keys, escape sequences, mouse reports); returns once
 // curses can read them.
 void type(const std::string& bytes);
@@ -17,6 +21,13 @@ void type(const std::string& bytes);
 // Where a cell is read: the back buffer as drawn, before it is swapped, or the screen as curses
 // last sent it to the terminal.
 enum Layer { DRAWN, SENT };
+
+// The size of a layer: curses cuts and grows both with the terminal.
+int columnsOf(Layer layer);
+int rowsOf(Layer layer);
+
+// Whether curses is to clear and paint the whole terminal at its next refresh.
+bool repaintPending();
 
 // The character at a cell.
 char charAt(int x, int y, Layer layer = DRAWN);
