@@ -7,9 +7,9 @@
 #include "InputManager.h"
 #include "LogManager.h"
 #include "ResourceManager.h"
+#include "Utility.h"
 #include "WorldManager.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <unistd.h>
@@ -47,26 +47,26 @@ int GameManager::startUp(long seed) {
 void GameManager::run(int frame_time) {
     frameTime = frame_time;
     Clock clock;
-    WorldManager& world = WorldManager::getInstance();
-    InputManager& input = InputManager::getInstance();
-    GraphicsManager& graphics = GraphicsManager::getInstance();
     while (!gameOver) {
         clock.delta();
-        EventStep step;
-        onEvent(&step);
-        input.getInput();
-        world.update();
-        world.draw();
-        graphics.swapBuffers();
+        pass();
         const long long time_left = frameTime - clock.split();
-        // A real-time clock stepped backwards would make the time left as long as the step;
-        // no pass waits longer than one frame.
-        if (time_left >= 0)
-            usleep(static_cast<useconds_t>(std::min<long long>(time_left, frameTime) * 1000));
-        else
+        if (time_left < 0)
             LogManager::getInstance().writeLog("Taking too long");
+        else
+            usleep(static_cast<useconds_t>(sleepTime(time_left, frameTime) * 1000));
     }
     shutDown();
+}
+
+void GameManager::pass() {
+    EventStep step;
+    onEvent(&step);
+    InputManager::getInstance().getInput();
+    WorldManager& world = WorldManager::getInstance();
+    world.update();
+    world.draw();
+    GraphicsManager::getInstance().swapBuffers();
 }
 
 void GameManager::shutDown() {

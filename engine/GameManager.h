@@ -15,6 +15,8 @@ public:
     void shutDown() override;
 
     void run(int frame_time);
+    // One pass of the loop without its wait: step event, input, update, draw, swap.
+    void pass();
     void setGameOver(bool new_game_over) { gameOver = gameOver || new_game_over; }
     int getFrameTime() const { return frameTime; }
 
