@@ -6,6 +6,8 @@
 #include "engine/ViewObject.h"
 #include "game/Menu.h"
 
+#include <cstdio>
+
 void loadSprites() {
     ResourceManager& resources = ResourceManager::getInstance();
     // A file that fails is logged by the resource manager; the game runs on without it.
@@ -27,9 +29,13 @@ void drawHUD() {
 int main() {
     GameManager& game = GameManager::getInstance();
     // Without a usable terminal nothing could be drawn or read; the graphics manager has
-    // already said why on standard output.
-    if (!GraphicsManager::getInstance().isStarted())
+    // already said so on standard output, and has left the terminal as it was.
+    const GraphicsManager& graphics = GraphicsManager::getInstance();
+    if (!graphics.isStarted()) {
+        std::printf("kestrin: %s\n", graphics.getStartUpFailure().c_str());
+        std::fflush(stdout);
         return 1;
+    }
     loadSprites();
     new Menu;
     drawHUD();
