@@ -31,6 +31,9 @@ public:
     void shutDown() override;
     // Why start-up refused the terminal, in words for the player; empty once started.
     const std::string& getStartUpFailure() const { return startUpFailure; }
+    // Hands the terminal back as curses found it, with calls a signal handler may make only;
+    // does nothing while curses is not running.
+    static void restoreTerminalFromSignal();
     // For tests: the curses call of start-up with this number (1 newwin, 2 clearok, 3 leaveok)
     // fails, as a terminal could make it.
     static void failStartUpStep(int step);

@@ -40,6 +40,7 @@ int main() {
     new Menu;
     drawHUD();
     game.run(33);
+    game.reraiseEndingSignal();
     return 0;
 }
 #endif
