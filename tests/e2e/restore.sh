@@ -26,6 +26,7 @@ if [ "$how" = quit ]; then
     expect_shutdown_log
 else
     pid=$(game_pid) || fail "no game process under the pane's shell"
+    sent=SIG$how
     sent_at=$(now_ms)
     if [ "$how" = twice ]; then
         # Both wait while the game is stopped, so the second comes right after the first has
@@ -34,19 +35,21 @@ else
         kill -s INT "$pid"
         kill -s TERM "$pid"
         kill -s CONT "$pid"
-        want=${SIGNAL_STATUS[TERM]}
+        expected_status=${SIGNAL_STATUS[TERM]}
+        sent="SIGINT and SIGTERM"
     else
         kill -s "$how" "$pid"
-        want=${SIGNAL_STATUS[$how]}
+        expected_status=${SIGNAL_STATUS[$how]}
     fi
-    status=$(wait_status 5) || fail "the game was still running 5 s after SIG$how"
-    [ "$status" = "$want" ] || fail "exit status $status after SIG$how, expected $want"
+    status=$(wait_status 5) || fail "the game was still running 5 s after $sent"
+    [ "$status" = "$expected_status" ] ||
+        fail "exit status $status after $sent, expected $expected_status"
     if [ "$how" = twice ]; then
         ! log_has "${SHUTDOWN_LINES[0]}" || fail "the second signal waited for the shut-down"
     else
         expect_shutdown_log
     fi
-    note "SIG$how in $where: status $status, $(($(ended_at_ms) - sent_at)) ms after the signal"
+    note "$sent in $where: status $status, $(($(ended_at_ms) - sent_at)) ms after the signal"
 fi
 expect_terminal_restored
 cores=$(find "$GAME_DIR" -name 'core*')
