@@ -1,10 +1,8 @@
 #include "AllocationCount.h"
 #include "ReferenceCollision.h"
 
-#include "engine/EventStep.h"
 #include "engine/GameManager.h"
 #include "engine/GraphicsManager.h"
-#include "engine/InputManager.h"
 #include "engine/Object.h"
 #include "engine/ObjectList.h"
 #include "engine/WorldManager.h"
@@ -13,7 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,56 +87,17 @@ void useScene(int zombies) {
     sceneZombies = zombies;
 }
 
-// Milliseconds spent in each part of the passes.
-struct Parts {
-    double step = 0;
-    double input = 0;
-    double update = 0;
-    double draw = 0;
-    double swap = 0;
-};
-
-double millisecondsSince(std::chrono::steady_clock::time_point& since) {
-    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
-    const double elapsed = std::chrono::duration<double, std::milli>(now - since).count();
-    since = now;
-    return elapsed;
-}
-
-// The loop's work in its order, as Scene::pass does it, with the time of each part.
-void timedPass(Parts& parts) {
-    std::chrono::steady_clock::time_point mark = std::chrono::steady_clock::now();
-    {
-        EventStep step;
-        GameManager::getInstance().onEvent(&step);
-    }
-    parts.step += millisecondsSince(mark);
-    InputManager::getInstance().getInput();
-    parts.input += millisecondsSince(mark);
-    WorldManager::getInstance().update();
-    parts.update += millisecondsSince(mark);
-    WorldManager::getInstance().draw();
-    parts.draw += millisecondsSince(mark);
-    GraphicsManager::getInstance().swapBuffers();
-    parts.swap += millisecondsSince(mark);
-}
-
 void benchPass(benchmark::State& state, int zombies) {
     useScene(zombies);
     const int objects = WorldManager::getInstance().getAllObjects().getCount();
-    Parts parts;
+    GameManager& game = GameManager::getInstance();
     const long long allocations_before = allocationCount();
     for (auto _ : state)
-        timedPass(parts);
+        game.pass();
     const double passes = static_cast<double>(state.iterations());
     state.counters["allocs/pass"] =
         static_cast<double>(allocationCount() - allocations_before) / passes;
     state.counters["objects"] = objects;
-    state.counters["step ms"] = parts.step / passes;
-    state.counters["input ms"] = parts.input / passes;
-    state.counters["update ms"] = parts.update / passes;
-    state.counters["draw ms"] = parts.draw / passes;
-    state.counters["swap ms"] = parts.swap / passes;
     state.SetItemsProcessed(state.iterations() * objects);
 }
 
@@ -238,8 +196,8 @@ public:
         const std::string size = terminalName(terminal);
         std::printf("\n| terminal | zombies | pass (ms) | objects/s | query (ms) | reference "
                     "query (ms) | query speed-up | reference pass (ms) | pass speed-up | "
-                    "contacts | allocs/pass | step, input, update, draw, swap (ms) |\n");
-        std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n");
+                    "contacts | allocs/pass |\n");
+        std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
         for (const int zombies : HORDES) {
             const std::string suffix = "/" + size + "/" + std::to_string(zombies);
             if (kept.count("Pass" + suffix) == 0 || kept.count("Query" + suffix) == 0 ||
@@ -250,14 +208,12 @@ public:
             const Kept& reference = kept["ReferenceQuery" + suffix];
             // The pass with the reference's queries in place of the world's.
             const double reference_pass = pass.time - query.time + reference.time;
-            std::printf(
-                "| %s | %d | %.3f | %.3g | %.3f | %.3f | %.1fx | %.3f | %.1fx | %.0f | "
-                "%.2f | %.3f, %.3f, %.3f, %.3f, %.3f |\n",
-                size.c_str(), zombies, pass.time / 1000, counter(pass, "items_per_second"),
-                query.time / 1000, reference.time / 1000, reference.time / query.time,
-                reference_pass / 1000, reference_pass / pass.time, counter(query, "contacts"),
-                counter(pass, "allocs/pass"), counter(pass, "step ms"), counter(pass, "input ms"),
-                counter(pass, "update ms"), counter(pass, "draw ms"), counter(pass, "swap ms"));
+            std::printf("| %s | %d | %.3f | %.3g | %.3f | %.3f | %.1fx | %.3f | %.1fx | %.0f | "
+                        "%.2f |\n",
+                        size.c_str(), zombies, pass.time / 1000, counter(pass, "items_per_second"),
+                        query.time / 1000, reference.time / 1000, reference.time / query.time,
+                        reference_pass / 1000, reference_pass / pass.time,
+                        counter(query, "contacts"), counter(pass, "allocs/pass"));
         }
         std::fflush(stdout);
     }

@@ -7,12 +7,66 @@
 #include "InputManager.h"
 #include "LogManager.h"
 #include "ResourceManager.h"
+#include "Utility.h"
 #include "WorldManager.h"
 
-#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <sys/resource.h>
 #include <unistd.h>
+
+namespace {
+
+const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
+
+// The first ending signal that came, 0 while none has.
+volatile sig_atomic_t endingSignal = 0;
+
+// Ends the process by the signal, so that its parent sees why; with plain system calls only,
+// since a second signal ends the game from within its handler.
+void endBySignal(int signal_number) {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal_number, &fallback, nullptr);
+    // A quit would otherwise leave a core file in the game's folder.
+    if (signal_number == SIGQUIT) {
+        const rlimit no_core = {0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+    }
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal_number);
+    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    raise(signal_number);
+}
+
+// The first signal lets the pass in progress finish and the managers shut down in order; a
+// second one, when that shut-down is stuck or too slow for the player, ends the game at once.
+void noteEndingSignal(int signal_number) {
+    if (endingSignal == 0) {
+        endingSignal = signal_number;
+        return;
+    }
+    GraphicsManager::restoreTerminalFromSignal();
+    endBySignal(signal_number);
+}
+
+// Before curses starts, which then keeps these handlers instead of installing its own.
+void installSignalHandlers() {
+    struct sigaction action {};
+    action.sa_handler = noteEndingSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal_number : ENDING_SIGNALS)
+        sigaddset(&action.sa_mask, signal_number);
+    // Curses' reads and writes go on; the loop's sleep is cut short all the same.
+    action.sa_flags = SA_RESTART;
+    for (const int signal_number : ENDING_SIGNALS)
+        sigaction(signal_number, &action, nullptr);
+}
+
+} // namespace
 
 GameManager::GameManager() : gameOver(false), frameTime(33) {
     startUp(static_cast<long>(std::time(nullptr)));
@@ -30,6 +84,7 @@ int GameManager::startUp(long seed) {
     log.writeLog("LogManager started");
     WorldManager& world = WorldManager::getInstance();
     log.writeLog("WorldManager started");
+    installSignalHandlers();
     const GraphicsManager& graphics = GraphicsManager::getInstance();
     log.writeLog("GraphicsManager started");
     InputManager::getInstance();
@@ -47,26 +102,33 @@ int GameManager::startUp(long seed) {
 void GameManager::run(int frame_time) {
     frameTime = frame_time;
     Clock clock;
-    WorldManager& world = WorldManager::getInstance();
-    InputManager& input = InputManager::getInstance();
-    GraphicsManager& graphics = GraphicsManager::getInstance();
-    while (!gameOver) {
+    while (!gameOver && endingSignal == 0) {
         clock.delta();
-        EventStep step;
-        onEvent(&step);
-        input.getInput();
-        world.update();
-        world.draw();
-        graphics.swapBuffers();
+        pass();
         const long long time_left = frameTime - clock.split();
-        // A real-time clock stepped backwards would make the time left as long as the step;
-        // no pass waits longer than one frame.
-        if (time_left >= 0)
-            usleep(static_cast<useconds_t>(std::min<long long>(time_left, frameTime) * 1000));
-        else
+        if (time_left < 0)
             LogManager::getInstance().writeLog("Taking too long");
+        else
+            usleep(static_cast<useconds_t>(sleepTime(time_left, frameTime) * 1000));
     }
     shutDown();
+}
+
+void GameManager::pass() {
+    EventStep step;
+    onEvent(&step);
+    InputManager::getInstance().getInput();
+    WorldManager& world = WorldManager::getInstance();
+    world.update();
+    world.draw();
+    GraphicsManager::getInstance().swapBuffers();
+}
+
+int GameManager::getEndingSignal() const { return endingSignal; }
+
+void GameManager::reraiseEndingSignal() const {
+    if (endingSignal != 0)
+        endBySignal(endingSignal);
 }
 
 void GameManager::shutDown() {

@@ -14,9 +14,18 @@ public:
     int startUp(long seed);
     void shutDown() override;
 
+    // Runs passes until the game is over or one of the ending signals (interrupt, terminate,
+    // quit, hang-up) comes, then shuts down.
     void run(int frame_time);
+    // One pass of the loop without its wait: step event, input, update, draw, swap.
+    void pass();
     void setGameOver(bool new_game_over) { gameOver = gameOver || new_game_over; }
     int getFrameTime() const { return frameTime; }
+
+    // The signal that ended the loop, 0 if none did.
+    int getEndingSignal() const;
+    // Ends the process by that signal, so that its parent sees why; returns only if none came.
+    void reraiseEndingSignal() const;
 
 private:
     GameManager();

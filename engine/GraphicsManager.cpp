@@ -6,15 +6,63 @@
 #include <curses.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <limits>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
+
+// Declared here rather than through term.h, whose capability macros (lines, columns) would
+// rewrite names of the engine's own.
+extern "C" int tputs(const char* p_str, int affected_lines, int (*p_putc)(int));
 
 namespace {
 
 std::FILE* p_terminalOut = stdout;
 std::FILE* p_terminalIn = stdin;
+SCREEN* p_screen = nullptr;
+
+// The checked start-up step a test has made fail, 0 for none.
+int failingStep = 0;
+
+bool stepFails(int step, bool failed) { return failed || step == failingStep; }
+
+// What a signal handler needs to hand the terminal back, since it cannot call curses: the
+// terminal's modes as curses found them, and the bytes that undo what curses turned on.
+int terminalFd = -1;
+termios foundModes;
+std::string resetBytes;
+volatile sig_atomic_t cursesRunning = 0;
+
+// A string capability of the terminal, or null where it has none.
+const char* capability(const char* p_name) {
+    const char* const p_value = tigetstr(p_name);
+    return p_value == reinterpret_cast<char*>(-1) ? nullptr : p_value;
+}
+
+int keepResetByte(int byte) {
+    resetBytes.push_back(static_cast<char>(byte));
+    return byte;
+}
+
+void keepResetCapability(const char* p_value) {
+    if (p_value != nullptr)
+        tputs(p_value, 1, keepResetByte);
+}
+
+// Mouse reports and keypad mode off, plain attributes, the cursor shown, the normal screen.
+void workOutResetBytes() {
+    resetBytes.clear();
+    const char* const p_mouse = capability("XM");
+    if (p_mouse != nullptr)
+        keepResetCapability(tiparm(p_mouse, 0));
+    else if (capability("kmous") != nullptr)
+        keepResetCapability("\033[?1000l");
+    for (const char* p_name : {"rmkx", "sgr0", "cnorm", "rmcup"})
+        keepResetCapability(capability(p_name));
+}
 
 // One row of cells, sized to the window at start-up, so drawing allocates nothing.
 std::vector<chtype> rowCells;
@@ -38,14 +86,6 @@ void noteDrawn(int y, int first, int last) {
     Span& span = drawnSpans[static_cast<size_t>(y)];
     span.first = std::min(span.first, first);
     span.last = std::max(span.last, last);
-}
-
-// Curses restores the terminal itself on SIGINT and SIGTERM; these two would leave the shell
-// without echo, so they hand the terminal back before the default action ends the process.
-void restoreTerminalAndDie(int signal_number) {
-    endwin();
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
 }
 
 // Bytes that are not printable ASCII would be shown by curses as several cells, or move its
@@ -72,12 +112,30 @@ void GraphicsManager::useTerminal(std::FILE* p_out, std::FILE* p_in) {
 int GraphicsManager::startUp() {
     // Unlike initscr(), newterm() reports a missing or unknown terminal instead of ending the
     // process. Without a terminal on both sides the game could be neither seen nor ended.
-    const bool terminal = isatty(fileno(p_terminalOut)) && isatty(fileno(p_terminalIn));
-    if (!terminal || newterm(nullptr, p_terminalOut, p_terminalIn) == nullptr) {
-        std::fputs("Error starting Curses\n", stdout);
-        std::fflush(stdout);
-        return -1;
-    }
+    if (!isatty(fileno(p_terminalOut)) || !isatty(fileno(p_terminalIn)))
+        return refuse("Error starting Curses\n",
+                      "standard input or output is not a terminal; run the game in a terminal "
+                      "emulator, with neither redirected");
+    const char* const p_term = std::getenv("TERM");
+    if (p_term == nullptr || *p_term == '\0')
+        return refuse("Error starting Curses\n",
+                      "TERM is not set; run the game in a terminal emulator");
+    const std::string term = p_term;
+    terminalFd = fileno(p_terminalOut);
+    tcgetattr(terminalFd, &foundModes);
+    p_screen = newterm(nullptr, p_terminalOut, p_terminalIn);
+    if (p_screen == nullptr)
+        return refuse("Error starting Curses\n",
+                      "TERM=" + term +
+                          " is a terminal type this system does not know; set TERM to the "
+                          "type of your terminal emulator, such as xterm-256color");
+    // A terminal that cannot place the cursor would show one line of the game and run blind.
+    if (capability("cup") == nullptr)
+        return refuse("Error starting Curses\n",
+                      "TERM=" + term +
+                          " cannot move the cursor; run the game in a terminal emulator");
+    workOutResetBytes();
+    cursesRunning = 1;
     // Until a screen has once been left and resumed, curses sends every cursor motion to the
     // terminal by itself, dozens of writes a frame; leaving and resuming at once lets it send
     // each frame in one piece.
@@ -86,14 +144,12 @@ int GraphicsManager::startUp() {
     // The game reads its input once a pass; curses need not look for typed-ahead keys while
     // it draws, nor leave a frame half drawn when it finds some.
     typeahead(-1);
-    std::signal(SIGQUIT, restoreTerminalAndDie);
-    std::signal(SIGHUP, restoreTerminalAndDie);
 
+    const std::string no_screen =
+        "curses could not set up the screen; try another terminal emulator";
     p_buffer = newwin(0, 0, 0, 0);
-    if (p_buffer == nullptr) {
-        std::fputs("Error calling newwin()\n", stdout);
-        return -1;
-    }
+    if (stepFails(1, p_buffer == nullptr))
+        return refuse("Error calling newwin()\n", no_screen);
     vertical = getmaxy(stdscr);
     horizontal = getmaxx(stdscr);
     // One more than a row, for the end mark that reading a row back writes.
@@ -102,14 +158,10 @@ int GraphicsManager::startUp() {
     drawnSpans.assign(static_cast<size_t>(std::max(vertical, 0)), NOTHING_DRAWN);
     LogManager::getInstance().writeLog("getmaxyx: (X: %d, Y: %d)", horizontal, vertical);
 
-    if (clearok(p_buffer, TRUE) == ERR) {
-        std::fputs("Error calling clearok\n", stdout);
-        return -1;
-    }
-    if (leaveok(p_buffer, TRUE) == ERR) {
-        std::fputs("Error calling leaveok\n", stdout);
-        return -1;
-    }
+    if (stepFails(2, clearok(p_buffer, TRUE) == ERR))
+        return refuse("Error calling clearok\n", no_screen);
+    if (stepFails(3, leaveok(p_buffer, TRUE) == ERR))
+        return refuse("Error calling leaveok\n", no_screen);
     if (has_colors()) {
         start_color();
         const short colors[] = {COLOR_RED,     COLOR_GREEN, COLOR_YELLOW, COLOR_BLUE,
@@ -125,10 +177,50 @@ int GraphicsManager::startUp() {
     return 0;
 }
 
+// Every refusal ends here: curses, if it started, is ended first, so that the terminal is as
+// it was found and the player can read why.
+int GraphicsManager::refuse(const char* p_message, const std::string& cause) {
+    if (p_screen != nullptr) {
+        endwin();
+        // The buffer goes with the screen.
+        delscreen(p_screen);
+        cursesRunning = 0;
+        p_screen = nullptr;
+        p_buffer = nullptr;
+        horizontal = 0;
+        vertical = 0;
+    }
+    std::fputs(p_message, stdout);
+    std::fflush(stdout);
+    startUpFailure = cause;
+    return -1;
+}
+
 void GraphicsManager::shutDown() {
     if (endwin() == ERR)
         std::fputs("error shuting down\n", stdout);
+    // A signal during endwin() still finds the terminal to hand back.
+    cursesRunning = 0;
 }
+
+void GraphicsManager::restoreTerminalFromSignal() {
+    if (cursesRunning == 0)
+        return;
+    const char* p_next = resetBytes.data();
+    size_t left = resetBytes.size();
+    while (left > 0) {
+        const ssize_t written = write(terminalFd, p_next, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            break;
+        p_next += written;
+        left -= static_cast<size_t>(written);
+    }
+    tcsetattr(terminalFd, TCSANOW, &foundModes);
+}
+
+void GraphicsManager::failStartUpStep(int step) { failingStep = step; }
 
 int GraphicsManager::drawCh(Position world_pos, char ch, int color) const {
     if (p_buffer == nullptr)

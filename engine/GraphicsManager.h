@@ -25,8 +25,18 @@ public:
     // test's pseudo-terminal) names others before the first getInstance().
     static void useTerminal(std::FILE* p_out, std::FILE* p_in);
 
+    // Takes the terminal over; where it cannot, ends curses again, so the terminal is left as
+    // it was found, and says why.
     int startUp() override;
     void shutDown() override;
+    // Why start-up refused the terminal, in words for the player; empty once started.
+    const std::string& getStartUpFailure() const { return startUpFailure; }
+    // Hands the terminal back as curses found it, with calls a signal handler may make only;
+    // does nothing while curses is not running.
+    static void restoreTerminalFromSignal();
+    // For tests: the curses call of start-up with this number (1 newwin, 2 clearok, 3 leaveok)
+    // fails, as a terminal could make it.
+    static void failStartUpStep(int step);
 
     int drawCh(Position world_pos, char ch, int color) const;
     int drawString(Position world_pos, const std::string& str, Justification just, int color) const;
@@ -39,6 +49,8 @@ public:
 private:
     GraphicsManager();
 
+    int refuse(const char* p_message, const std::string& cause);
+
     // Draws len characters of a row from column x on, clipped to the window.
     void drawRow(long long x, long long y, const char* p_chars, long long len, int color) const;
     void shadeBlanks() const;
@@ -46,4 +58,5 @@ private:
     WINDOW* p_buffer;
     int horizontal;
     int vertical;
+    std::string startUpFailure;
 };

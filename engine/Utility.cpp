@@ -2,6 +2,7 @@
 
 #include "WorldManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -20,6 +21,10 @@ std::string intToString(int number) { return std::to_string(number); }
 
 // A bound of 0 or less has no values to choose from; 0 keeps callers safe.
 int randomStart(int bound) { return bound > 0 ? static_cast<int>(random() % bound) : 0; }
+
+long long sleepTime(long long time_left, long long frame_time) {
+    return std::min(std::max(time_left, 0LL), std::max(frame_time, 0LL));
+}
 
 bool positionsIntersect(Position a, Position b) {
     return a.getX() == b.getX() && a.getY() == b.getY();

@@ -13,6 +13,10 @@ std::string intToString(int number);
 // A value from 0 to bound - 1; bound must be positive.
 int randomStart(int bound);
 
+// Milliseconds a pass sleeps: what is left of its frame, never less than nothing and never more
+// than one frame, whatever a clock stepped back or a negative frame time make of the time left.
+long long sleepTime(long long time_left, long long frame_time);
+
 bool positionsIntersect(Position a, Position b);
 
 // Inclusive overlap of two boxes; inline because every collision test and every draw asks it.

@@ -86,14 +86,19 @@ void recordScore() {
 int main() {
     GameManager& game = GameManager::getInstance();
     // Without a usable terminal nothing could be drawn or read; the graphics manager has
-    // already said why on standard output.
-    if (!GraphicsManager::getInstance().isStarted())
+    // already said so on standard output, and has left the terminal as it was.
+    const GraphicsManager& graphics = GraphicsManager::getInstance();
+    if (!graphics.isStarted()) {
+        std::printf("kestrin: %s\n", graphics.getStartUpFailure().c_str());
+        std::fflush(stdout);
         return 1;
+    }
     loadSprites();
     new Menu;
     drawHUD();
     game.run(33);
     recordScore();
+    game.reraiseEndingSignal();
     return 0;
 }
 #endif

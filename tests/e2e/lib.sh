@@ -90,7 +90,8 @@ new_run() {
 # start_game COLS ROWS TERM [REDIRECTION]: starts the game in a pane of that size, with TERM set
 # to the given value ("unset" leaves it out) and an optional shell redirection such as
 # "</dev/null". The pane's shell records the game's exit status, its start and end times and
-# the terminal settings before and after, then stays, so the screen can still be read.
+# the terminal settings before and after, then stays, so the screen can still be read. Core
+# files are off unless CORE_LIMIT says otherwise.
 start_game() {
     COLS=$1 ROWS=$2
     local term=$3 redirection=${4:-} env_term
@@ -99,7 +100,7 @@ start_game() {
 cd '$GAME_DIR' || exit 1
 stty -a >'$RUN/stty-before' 2>&1
 while [ ! -e '$RUN/go' ]; do sleep 0.02; done
-ulimit -c 0
+ulimit -c ${CORE_LIMIT:-0}
 date +%s%N >'$RUN/started'
 $env_term '$BIN' $redirection
 status=\$?

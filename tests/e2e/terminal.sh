@@ -7,15 +7,6 @@ size=${1:?COLSxROWS} term=${2:?TERM}
 new_run
 start_game "${size%x*}" "${size#*x}" "$term"
 wait_ready
-# A terminal that cannot place the cursor may be refused as no terminal at all, at once.
-if [ "$term" = dumb ] && wait_until 1 ended; then
-    grep -qF "Error starting Curses" "$RUN/output" ||
-        fail "ended at once without 'Error starting Curses'"
-    status=$(wait_status 1)
-    ((status != 0)) || fail "refused the terminal with exit status 0"
-    note "$term refused: status $status after $(game_time_ms) ms"
-    exit 0
-fi
 keys p
 play_some_keys
 keys q

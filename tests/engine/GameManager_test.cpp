@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -259,4 +260,25 @@ TEST(GameManager, PassWithinFrameTimeSleepsAndLogsNothing) {
         std::chrono::steady_clock::now() - started);
     EXPECT_EQ(countOf(logMessages(), "Taking too long"), 0);
     EXPECT_GE(elapsed.count(), frame_time - 1);
+}
+
+TEST(GameManager, EndingSignalLetsThePassFinishThenShutsDown) {
+    GameManager& game = GameManager::getInstance();
+    EXPECT_EQ(game.getEndingSignal(), 0);
+    // Nothing ended the loop, so there is nothing to end by.
+    game.reraiseEndingSignal();
+    Stepper stepper;
+    Drawer drawer;
+    stepper.atStep = [](int pass) {
+        if (pass == 2)
+            std::raise(SIGINT);
+    };
+    game.run(1);
+    const std::vector<std::string> expected = {"step 1", "draw 1 X", "step 2", "draw 2 X"};
+    EXPECT_EQ(trace, expected);
+    EXPECT_EQ(game.getEndingSignal(), SIGINT);
+    const std::vector<std::string> messages = logMessages();
+    ASSERT_GE(messages.size(), SHUT_DOWN_LINES.size());
+    EXPECT_EQ(std::vector<std::string>(messages.end() - SHUT_DOWN_LINES.size(), messages.end()),
+              SHUT_DOWN_LINES);
 }

@@ -166,15 +166,62 @@ TEST(GraphicsManager, ReadsTheSizeOfAnotherTerminal) {
     EXPECT_TRUE(logged("getmaxyx: (X: 100, Y: 30)"));
 }
 
-TEST(GraphicsManager, ReportsAnUnknownTerminalOnStandardOutput) {
-    // Before any manager, so curses first meets this name.
-    setenv("TERM", "no-such-terminal", 1);
+namespace {
+
+// Each way start-up can refuse a terminal, set up before any manager exists so that curses
+// first meets it at start-up.
+struct Refusal {
+    const char* name;
+    void (*arrange)();
+    const char* message;
+    const char* cause;
+};
+
+const char* const NO_SCREEN = "curses could not set up the screen; try another terminal emulator";
+
+const Refusal REFUSALS[] = {
+    {"NotATerminal", [] { GraphicsManager::useTerminal(std::tmpfile(), stdin); },
+     "Error starting Curses\n",
+     "standard input or output is not a terminal; run the game in a terminal emulator, with "
+     "neither redirected"},
+    {"TermUnset", [] { unsetenv("TERM"); }, "Error starting Curses\n",
+     "TERM is not set; run the game in a terminal emulator"},
+    {"TermUnknown", [] { setenv("TERM", "no-such-terminal", 1); }, "Error starting Curses\n",
+     "TERM=no-such-terminal is a terminal type this system does not know; set TERM to the type "
+     "of your terminal emulator, such as xterm-256color"},
+    {"NoCursorAddressing", [] { setenv("TERM", "dumb", 1); }, "Error starting Curses\n",
+     "TERM=dumb cannot move the cursor; run the game in a terminal emulator"},
+    {"NewwinFails", [] { GraphicsManager::failStartUpStep(1); }, "Error calling newwin()\n",
+     NO_SCREEN},
+    {"ClearokFails", [] { GraphicsManager::failStartUpStep(2); }, "Error calling clearok\n",
+     NO_SCREEN},
+    {"LeaveokFails", [] { GraphicsManager::failStartUpStep(3); }, "Error calling leaveok\n",
+     NO_SCREEN},
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* p_out) { *p_out << refusal.name; }
+
+class GraphicsManagerRefusal : public testing::TestWithParam<Refusal> {};
+
+bool sameModes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag;
+}
+
+} // namespace
+
+TEST_P(GraphicsManagerRefusal, SaysWhyAndLeavesTheTerminalAsFound) {
+    const Refusal& refusal = GetParam();
+    const termios found = headless::modes();
+    refusal.arrange();
     testing::internal::CaptureStdout();
     GraphicsManager& g = []() -> GraphicsManager& {
         [[maybe_unused]] const CursesLeaksIgnored ignored;
         return GraphicsManager::getInstance();
     }();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error starting Curses\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), refusal.message);
+    EXPECT_EQ(g.getStartUpFailure(), refusal.cause);
+    EXPECT_TRUE(sameModes(headless::modes(), found)) << "curses was left on";
     EXPECT_FALSE(g.isStarted());
     EXPECT_EQ(g.getBuffer(), nullptr);
     EXPECT_EQ(g.getHorizontal(), 0);
@@ -194,6 +241,11 @@ TEST(GraphicsManager, ReportsAnUnknownTerminalOnStandardOutput) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Error calling wrefresh(buffer)\nerror shuting down\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(, GraphicsManagerRefusal, testing::ValuesIn(REFUSALS),
+                         [](const testing::TestParamInfo<Refusal>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST(GraphicsManager, DrawsJustifiedStrings) {
     struct Case {

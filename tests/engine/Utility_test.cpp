@@ -124,3 +124,26 @@ TEST(Utility, TimeStringIsTheLocalTimeInOneSharedBuffer) {
     EXPECT_EQ(std::string(p_first).size(), 8u);
     EXPECT_NE(std::string(p_first), "garbage");
 }
+
+TEST(Utility, SleepTimeStaysWithinOneFrameWhateverTheSigns) {
+    const struct {
+        long long timeLeft;
+        long long frameTime;
+        long long sleep;
+    } cases[] = {
+        {10, 33, 10},
+        {0, 33, 0},
+        {-5, 33, 0},
+        // A clock stepped back an hour during the pass.
+        {3600033, 33, 33},
+        // A negative frame time with the clock stepped back once slept for 71 minutes.
+        {3599995, -5, 0},
+        {-5, -5, 0},
+        {LLONG_MAX, LLONG_MIN, 0},
+        {LLONG_MIN, LLONG_MAX, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.timeLeft) + " left of " + std::to_string(c.frameTime));
+        EXPECT_EQ(sleepTime(c.timeLeft, c.frameTime), c.sleep);
+    }
+}

@@ -100,6 +100,12 @@ std::string rowText(int y) {
     return text;
 }
 
+termios modes() {
+    termios now{};
+    tcgetattr(slaveFd, &now);
+    return now;
+}
+
 std::string logText() {
     std::ifstream log("kestrin.log");
     std::stringstream text;

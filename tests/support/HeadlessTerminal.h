@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <termios.h>
 
 // A pseudo-terminal of a fixed size that stands in for the player's terminal, so curses runs
 // the same under ctest, in CI without a terminal, and under the sanitizers.
@@ -40,6 +41,9 @@ bool boldAt(int x, int y, Layer layer = DRAWN);
 
 // A whole row of the back buffer as text.
 std::string rowText(int y);
+
+// The terminal's modes (echo, line editing and the rest) as its driver holds them now.
+termios modes();
 
 // The log written so far in the test's working directory.
 std::string logText();

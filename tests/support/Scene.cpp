@@ -1,9 +1,6 @@
 #include "Scene.h"
 
-#include "engine/EventStep.h"
 #include "engine/GameManager.h"
-#include "engine/GraphicsManager.h"
-#include "engine/InputManager.h"
 #include "engine/LogManager.h"
 #include "engine/ObjectList.h"
 #include "engine/ResourceManager.h"
@@ -69,11 +66,4 @@ Scene::~Scene() {
     }
 }
 
-void Scene::pass() {
-    EventStep step;
-    GameManager::getInstance().onEvent(&step);
-    InputManager::getInstance().getInput();
-    WorldManager::getInstance().update();
-    WorldManager::getInstance().draw();
-    GraphicsManager::getInstance().swapBuffers();
-}
+void Scene::pass() { GameManager::getInstance().pass(); }

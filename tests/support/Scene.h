@@ -31,7 +31,7 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // One pass of the game loop's work without its wait: step, input, update, draw, show.
+    // The game loop's own pass, without its wait.
     static void pass();
 
     Player* getPlayer() const { return p_player; }

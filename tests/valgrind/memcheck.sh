@@ -65,7 +65,8 @@ export KESTRIN_MEMCHECK_LEAKS_BY_DESIGN=$LEAKS_BY_DESIGN
 # name and the seconds it took.
 one() {
     local executable=$1 name=$2 log started status leaks=definite
-    log=$KESTRIN_MEMCHECK_WORK/$(basename "$executable").$name
+    # A parameterised test's name holds a slash, which a file name cannot.
+    log=$KESTRIN_MEMCHECK_WORK/$(basename "$executable").${name//\//_}
     [[ $name =~ ^($KESTRIN_MEMCHECK_LEAKS_BY_DESIGN)$ ]] && leaks=none
     started=$(date +%s%N)
     valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
