@@ -3,7 +3,7 @@
 # the best one after the terminal is back, and "kestrin.scores" keeps it; damaged tables are
 # mended, a folder that cannot be written is reported and left alone, and quitting from the
 # title keeps nothing.
-# Cases: two-games, binary, half-line, huge, read-only, together, title.
+# Cases: two-games, binary, half-line, huge, read-only, together, signal, title.
 source "$(dirname "$0")/lib.sh"
 
 CASE=${1:?a case}
@@ -147,6 +147,23 @@ together)
         entries+=("${BASH_REMATCH[1]} $TODAY")
     done
     expect_table "${entries[@]}"
+    ;;
+signal)
+    # Ctrl-C in play: the score is kept and printed before the game ends by the signal.
+    new_run
+    start_game 80 24 xterm-256color "2>'$RUN/errors'"
+    wait_until 5 on_title || fail "no title screen"
+    keys p
+    wait_until 5 in_play || fail "no play screen after 'p'"
+    pid=$(game_pid) || fail "no game process under the pane's shell"
+    kill -s INT "$pid"
+    status=$(wait_status 5) || fail "the game was still running 5 s after SIGINT"
+    ((status == 130)) || fail "exit status $status after SIGINT, expected 130"
+    expect_terminal_restored
+    expect_no_errors
+    line=$(score_line)
+    [[ $line =~ ^Score\ ([0-9]+),\ best\ ([0-9]+)$ ]] || fail "score line '$line'"
+    expect_table "${BASH_REMATCH[1]} $TODAY"
     ;;
 title)
     new_run
