@@ -3,6 +3,7 @@
 #include "engine/InputManager.h"
 #include "support/HeadlessTerminal.h"
 #include "support/Inspect.h"
+#include "support/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,30 +12,10 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KESTRIN_LEAK_CHECK 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KESTRIN_LEAK_CHECK 1
-#endif
-#endif
-#ifdef KESTRIN_LEAK_CHECK
-#include <sanitizer/lsan_interface.h>
-#endif
-
 using inspect::inWorld;
-using inspect::logLines;
+using inspect::logged;
 
 namespace {
-
-// Curses keeps what it allocated for a terminal it then could not set up; that is its own
-// leak, not the engine's.
-struct CursesLeaksIgnored {
-#ifdef KESTRIN_LEAK_CHECK
-    CursesLeaksIgnored() { __lsan_disable(); }
-    ~CursesLeaksIgnored() { __lsan_enable(); }
-#endif
-};
 
 const int COLUMNS = 80;
 const int ROWS = 24;
@@ -84,13 +65,6 @@ void expectScreen(const Screen& actual, const Screen& want) {
                 ADD_FAILURE() << "cell (" << x << ", " << y << "): " << actual[y][x] << ", want "
                               << want[y][x];
     EXPECT_EQ(reported, 0) << "cells that differ";
-}
-
-bool logged(const std::string& message) {
-    for (const auto& line : logLines())
-        if (line == message)
-            return true;
-    return false;
 }
 
 // Draws a frame one character at a time, as drawFrame is meant to, skipping cells the
@@ -144,7 +118,9 @@ TEST(GraphicsManager, ReportsAnUnknownTerminalOnStandardOutput) {
     setenv("TERM", "no-such-terminal", 1);
     testing::internal::CaptureStdout();
     GraphicsManager& g = []() -> GraphicsManager& {
-        [[maybe_unused]] const CursesLeaksIgnored ignored;
+        // Curses keeps what it allocated for a terminal it then could not set up; that is its
+        // own leak, not the engine's.
+        [[maybe_unused]] const sanitizers::LeaksIgnored ignored;
         return GraphicsManager::getInstance();
     }();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error starting Curses\n");
