@@ -5,34 +5,30 @@
 #include "engine/LogManager.h"
 #include "engine/ResourceManager.h"
 #include "engine/WorldManager.h"
+#include "game/Direction.h"
 #include "game/Zombie.h"
 
 namespace {
 
 struct Launch {
     const char* label;
-    int dx;
-    int dy;
+    Offset offset;
     float xVelocity;
     float yVelocity;
 };
 
 // By facing: up, down, left, right.
 const Launch LAUNCHES[] = {
-    {"bulletUp", 1, -3, 0.0f, -2.0f},
-    {"bulletDown", 1, 3, 0.0f, 2.0f},
-    {"bulletLeft", -3, 1, -2.0f, 0.0f},
-    {"bulletRight", 3, 1, 2.0f, 0.0f},
+    {"bulletUp", {1, -3}, 0.0f, -2.0f},
+    {"bulletDown", {1, 3}, 0.0f, 2.0f},
+    {"bulletLeft", {-3, 1}, -2.0f, 0.0f},
+    {"bulletRight", {3, 1}, 2.0f, 0.0f},
 };
-
-// The player only faces four ways; anything else flies left, as the flame and the barrier
-// take it.
-const Launch& launchFor(int facing) { return LAUNCHES[facing >= 0 && facing <= 3 ? facing : 2]; }
 
 } // namespace
 
 Bullet::Bullet(Position origin, int facing) : spent(false) {
-    const Launch& launch = launchFor(facing);
+    const Launch& launch = LAUNCHES[facingRow(facing)];
     Sprite* const p_bullet_sprite = ResourceManager::getInstance().getSprite(launch.label);
     if (p_bullet_sprite == nullptr) {
         LogManager::getInstance().writeLog(
@@ -46,7 +42,7 @@ Bullet::Bullet(Position origin, int facing) : spent(false) {
         setXVelocity(launch.xVelocity);
     if (launch.yVelocity != 0.0f)
         setYVelocity(launch.yVelocity);
-    setPosition(Position(origin.getX() + launch.dx, origin.getY() + launch.dy));
+    setPosition(shiftedBy(origin, launch.offset));
 }
 
 Bullet::~Bullet() {}

@@ -5,7 +5,15 @@
 #include "engine/LogManager.h"
 #include "engine/ResourceManager.h"
 #include "engine/WorldManager.h"
+#include "game/Direction.h"
 #include "game/Zombie.h"
+
+namespace {
+
+// Where the flame burns beside the player, by facing: up, down, left, right.
+const Offset FLAME_OFFSETS[] = {{0, -2}, {0, 3}, {-3, 0}, {3, 0}};
+
+} // namespace
 
 Flamethrower::Flamethrower(Position origin, int facing) {
     timeToLive = 120;
@@ -16,20 +24,7 @@ Flamethrower::Flamethrower(Position origin, int facing) {
         setSprite(p_flameSprite);
         setSpriteSlowdown(5);
     }
-
-    int dx = -3;
-    int dy = 0;
-    if (facing == 0) {
-        dx = 0;
-        dy = -2;
-    } else if (facing == 1) {
-        dx = 0;
-        dy = 3;
-    } else if (facing == 3) {
-        dx = 3;
-        dy = 0;
-    }
-    setPosition(Position(origin.getX() + dx, origin.getY() + dy));
+    setPosition(shiftedBy(origin, FLAME_OFFSETS[facingRow(facing)]));
     setSolidness(PASSABLE);
     registerInterest(std::string(COLLISION_EVENT));
     registerInterest(std::string(STEP_EVENT));

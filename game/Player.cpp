@@ -5,12 +5,12 @@
 #include "engine/EventStep.h"
 #include "engine/EventView.h"
 #include "engine/LogManager.h"
-#include "engine/ResourceManager.h"
 #include "engine/ViewObject.h"
 #include "engine/WorldManager.h"
 #include "game/Ammo.h"
 #include "game/Barrier.h"
 #include "game/Bullet.h"
+#include "game/Direction.h"
 #include "game/Flamethrower.h"
 #include "game/Gameover.h"
 #include "game/Globals.h"
@@ -31,12 +31,10 @@ const int BASIC_GUN = 0;
 const int SHOTGUN = 1;
 const int FLAMETHROWER = 2;
 
-const int FACING_UP = 0;
-const int FACING_DOWN = 1;
-const int FACING_LEFT = 2;
-const int FACING_RIGHT = 3;
-
 const int BARRIER_PRICE = 15;
+
+// Where a barrier goes beside the player, by facing: up, down, left, right.
+const Offset BARRIER_OFFSETS[] = {{1, -1}, {1, 3}, {-1, 1}, {3, 1}};
 
 void sendView(const std::string& tag, int value) {
     EventView view(tag, value, true);
@@ -52,22 +50,14 @@ bool insideBoundary(long long corner, long long extent, long long limit) {
 } // namespace
 
 Player::Player() {
-    ResourceManager& resources = ResourceManager::getInstance();
-    p_spriteUp = resources.getSprite("playerUp");
-    p_spriteDown = resources.getSprite("playerDown");
-    p_spriteLeft = resources.getSprite("playerLeft");
-    p_spriteRight = resources.getSprite("playerRight");
-    const char* missing = p_spriteUp == nullptr      ? "playerUp"
-                          : p_spriteDown == nullptr  ? "playerDown"
-                          : p_spriteLeft == nullptr  ? "playerLeft"
-                          : p_spriteRight == nullptr ? "playerRight"
-                                                     : nullptr;
-    if (missing == nullptr) {
+    const std::string missing =
+        lookUpFourSprites("player", p_spriteUp, p_spriteDown, p_spriteLeft, p_spriteRight);
+    if (missing.empty()) {
         setSprite(p_spriteUp);
         setSpriteSlowdown(3);
     } else {
         LogManager::getInstance().writeLog("Player::Player() Warning! Sprite '%s' not found",
-                                           missing);
+                                           missing.c_str());
     }
 
     registerInterest(std::string(KEYBOARD_EVENT));
@@ -283,25 +273,6 @@ void Player::makeBarrier() {
     if (p_score == nullptr || p_score->getValue() < BARRIER_PRICE)
         return;
     p_score->setValue(p_score->getValue() - BARRIER_PRICE);
-
-    int dx = -1;
-    int dy = 1;
-    switch (directionFacing) {
-    case FACING_UP:
-        dx = 1;
-        dy = -1;
-        break;
-    case FACING_RIGHT:
-        dx = 3;
-        dy = 1;
-        break;
-    case FACING_DOWN:
-        dx = 1;
-        dy = 3;
-        break;
-    default:
-        break;
-    }
-    new Barrier(Position(currentPosition.getX() + dx, currentPosition.getY() + dy));
+    new Barrier(shiftedBy(currentPosition, BARRIER_OFFSETS[facingRow(directionFacing)]));
     new ZombieSmart;
 }

@@ -7,6 +7,7 @@
 #include "engine/ResourceManager.h"
 #include "engine/Sprite.h"
 #include "engine/WorldManager.h"
+#include "game/Direction.h"
 #include "game/Zombie.h"
 
 #include <climits>
@@ -15,21 +16,16 @@ namespace {
 
 struct Placement {
     const char* label;
-    int dx;
-    int dy;
+    Offset offset;
 };
 
 // By facing: up, down, left, right.
 const Placement PLACEMENTS[] = {
-    {"sgunUp", -3, -3},
-    {"sgunDown", -3, 3},
-    {"sgunLeft", -3, -2},
-    {"sgunRight", 3, -2},
+    {"sgunUp", {-3, -3}},
+    {"sgunDown", {-3, 3}},
+    {"sgunLeft", {-3, -2}},
+    {"sgunRight", {3, -2}},
 };
-
-const Placement& placementFor(int facing) {
-    return PLACEMENTS[facing >= 0 && facing <= 3 ? facing : 2];
-}
 
 // A blast without a picture has no animation to time it; it lasts what three frames would.
 const int LIFETIME_WITHOUT_SPRITE = 15;
@@ -37,7 +33,7 @@ const int LIFETIME_WITHOUT_SPRITE = 15;
 } // namespace
 
 Sgun::Sgun(Position origin, int facing) : spent(false) {
-    const Placement& placement = placementFor(facing);
+    const Placement& placement = PLACEMENTS[facingRow(facing)];
     Sprite* const p_sgun_sprite = ResourceManager::getInstance().getSprite(placement.label);
     if (p_sgun_sprite == nullptr) {
         LogManager::getInstance().writeLog("Sgun::Sgun: Warning! Sprite for sgun does not exist!");
@@ -51,7 +47,7 @@ Sgun::Sgun(Position origin, int facing) : spent(false) {
     }
     setType("Sgun");
     registerInterest(std::string(STEP_EVENT));
-    setPosition(Position(origin.getX() + placement.dx, origin.getY() + placement.dy));
+    setPosition(shiftedBy(origin, placement.offset));
 }
 
 Sgun::~Sgun() {}

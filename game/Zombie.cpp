@@ -6,11 +6,11 @@
 #include "engine/EventView.h"
 #include "engine/GraphicsManager.h"
 #include "engine/LogManager.h"
-#include "engine/ResourceManager.h"
 #include "engine/Utility.h"
 #include "engine/WorldManager.h"
 #include "game/Ammo.h"
 #include "game/Barrier.h"
+#include "game/Direction.h"
 #include "game/Gameover.h"
 #include "game/Player.h"
 
@@ -18,9 +18,8 @@
 
 namespace {
 
-const int HEADING_DOWN = 0;
-const int HEADING_LEFT = 1;
-const int HEADING_UP = 2;
+// A zombie's walk, one cell a step, by heading: down, left, up, right.
+const Offset STRIDES[] = {{0, 1}, {-1, 0}, {0, -1}, {1, 0}};
 
 // The player that a zombie touched dies, and the game-over screen comes up.
 void catchPlayer(Object* p_o) {
@@ -32,21 +31,13 @@ void catchPlayer(Object* p_o) {
 } // namespace
 
 Zombie::Zombie() : direction(0), moveSlowdown(0), moveCountdown(0) {
-    ResourceManager& resources = ResourceManager::getInstance();
-    p_spriteUp = resources.getSprite("zombieUp");
-    p_spriteDown = resources.getSprite("zombieDown");
-    p_spriteLeft = resources.getSprite("zombieLeft");
-    p_spriteRight = resources.getSprite("zombieRight");
-    const char* missing = p_spriteUp == nullptr      ? "zombieUp"
-                          : p_spriteDown == nullptr  ? "zombieDown"
-                          : p_spriteLeft == nullptr  ? "zombieLeft"
-                          : p_spriteRight == nullptr ? "zombieRight"
-                                                     : nullptr;
-    if (missing == nullptr)
+    const std::string missing =
+        lookUpFourSprites("zombie", p_spriteUp, p_spriteDown, p_spriteLeft, p_spriteRight);
+    if (missing.empty())
         setSpriteSlowdown(3);
     else
         LogManager::getInstance().writeLog("Zombie::Zombie() Warning! Sprite '%s' not found",
-                                           missing);
+                                           missing.c_str());
     setSolidness(PASSABLE);
     setType(std::string(ZOMBIE_TYPE));
     registerInterest(std::string(STEP_EVENT));
@@ -98,24 +89,8 @@ void Zombie::step() {
 }
 
 void Zombie::move() {
-    const Position at = getPosition();
-    int dx = 0;
-    int dy = 0;
-    switch (direction) {
-    case HEADING_DOWN:
-        dy = 1;
-        break;
-    case HEADING_LEFT:
-        dx = -1;
-        break;
-    case HEADING_UP:
-        dy = -1;
-        break;
-    default:
-        dx = 1;
-        break;
-    }
-    WorldManager::getInstance().moveObject(this, Position(at.getX() + dx, at.getY() + dy));
+    WorldManager::getInstance().moveObject(
+        this, shiftedBy(getPosition(), STRIDES[headingRow(direction)]));
 }
 
 void Zombie::hit(EventCollision* p_collision_event) {
@@ -169,20 +144,9 @@ Position Zombie::entryPoint() {
 }
 
 void Zombie::resetSprite() {
-    Sprite* p_heading_sprite = p_spriteRight;
-    switch (direction) {
-    case HEADING_DOWN:
-        p_heading_sprite = p_spriteDown;
-        break;
-    case HEADING_LEFT:
-        p_heading_sprite = p_spriteLeft;
-        break;
-    case HEADING_UP:
-        p_heading_sprite = p_spriteUp;
-        break;
-    default:
-        break;
-    }
+    // By heading: down, left, up, right.
+    Sprite* const by_heading[] = {p_spriteDown, p_spriteLeft, p_spriteUp, p_spriteRight};
+    Sprite* const p_heading_sprite = by_heading[headingRow(direction)];
     // A heading whose picture is missing keeps the picture (and the box) the zombie shows.
     if (p_heading_sprite != nullptr)
         setSprite(p_heading_sprite);

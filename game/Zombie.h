@@ -25,7 +25,7 @@ public:
     void resetSprite();
 
 protected:
-    // Heading: 0 down, 1 left, 2 up, 3 right.
+    // Its Heading, the way it walks.
     int direction;
     int moveSlowdown;
     int moveCountdown;

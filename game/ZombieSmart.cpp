@@ -1,6 +1,7 @@
 #include "ZombieSmart.h"
 
 #include "engine/EventStep.h"
+#include "game/Direction.h"
 #include "game/Globals.h"
 
 #include <cstdlib>
@@ -32,8 +33,8 @@ void ZombieSmart::step() {
 void ZombieSmart::moveSmart() {
     const Position at = getPosition();
     const Position target = p_player_pos;
-    const int left_or_right = at.getX() > target.getX() ? 1 : 3;
-    const int up_or_down = at.getY() > target.getY() ? 2 : 0;
+    const int left_or_right = at.getX() > target.getX() ? HEADING_LEFT : HEADING_RIGHT;
+    const int up_or_down = at.getY() > target.getY() ? HEADING_UP : HEADING_DOWN;
     if (at.getX() == target.getX())
         direction = up_or_down;
     else if (at.getY() == target.getY())

@@ -7,6 +7,7 @@
 #include "engine/Utility.h"
 #include "engine/WorldManager.h"
 #include "support/HeadlessTerminal.h"
+#include "support/Inspect.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,6 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,17 +26,8 @@ namespace {
 
 // The messages of the log so far, after checking that every line starts with its time stamp.
 std::vector<std::string> logMessages() {
-    static const std::regex stamp("([01][0-9]|2[0-3]):[0-5][0-9]:([0-5][0-9]|60) ");
-    const std::string text = headless::logText();
-    EXPECT_TRUE(text.empty() || text.back() == '\n');
-    std::vector<std::string> messages;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        EXPECT_TRUE(line.size() >= 9 && std::regex_match(line.substr(0, 9), stamp)) << line;
-        messages.push_back(line.size() >= 9 ? line.substr(9) : line);
-    }
-    return messages;
+    EXPECT_EQ(inspect::unstampedLogLines(), std::vector<std::string>());
+    return inspect::logLines();
 }
 
 long countOf(const std::vector<std::string>& messages, const std::string& message) {

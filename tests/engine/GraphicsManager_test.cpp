@@ -3,6 +3,7 @@
 #include "engine/InputManager.h"
 #include "support/HeadlessTerminal.h"
 #include "support/Inspect.h"
+#include "support/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,30 +13,10 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KESTRIN_LEAK_CHECK 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KESTRIN_LEAK_CHECK 1
-#endif
-#endif
-#ifdef KESTRIN_LEAK_CHECK
-#include <sanitizer/lsan_interface.h>
-#endif
-
 using inspect::inWorld;
-using inspect::logLines;
+using inspect::logged;
 
 namespace {
-
-// Curses keeps what it allocated for a terminal it then could not set up; that is its own
-// leak, not the engine's.
-struct CursesLeaksIgnored {
-#ifdef KESTRIN_LEAK_CHECK
-    CursesLeaksIgnored() { __lsan_disable(); }
-    ~CursesLeaksIgnored() { __lsan_enable(); }
-#endif
-};
 
 const int COLUMNS = 80;
 const int ROWS = 24;
@@ -111,13 +92,6 @@ void expectSent(const Screen& drawn) {
     expectCells(snapshot(headless::SENT), drawn, [](const Cell& got, const Cell& want) {
         return want.ch == ' ' ? got.ch == ' ' && got.bold && got.color < 8 : got == want;
     });
-}
-
-bool logged(const std::string& message) {
-    for (const auto& line : logLines())
-        if (line == message)
-            return true;
-    return false;
 }
 
 // Draws a frame one character at a time, as drawFrame is meant to, skipping cells the
@@ -216,7 +190,9 @@ TEST_P(GraphicsManagerRefusal, SaysWhyAndLeavesTheTerminalAsFound) {
     refusal.arrange();
     testing::internal::CaptureStdout();
     GraphicsManager& g = []() -> GraphicsManager& {
-        [[maybe_unused]] const CursesLeaksIgnored ignored;
+        // Curses keeps what it allocated for a terminal it then could not set up; that is its
+        // own leak, not the engine's.
+        [[maybe_unused]] const sanitizers::LeaksIgnored ignored;
         return GraphicsManager::getInstance();
     }();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), refusal.message);

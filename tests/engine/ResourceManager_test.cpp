@@ -13,6 +13,7 @@
 
 using inspect::inWorld;
 using inspect::logLines;
+using inspect::logLinesSince;
 
 namespace {
 
@@ -38,11 +39,6 @@ std::string exampleWith(size_t index, const std::string& line) {
 void writeFile(const std::string& name, const std::string& text) {
     std::ofstream out(name, std::ios::binary);
     out << text;
-}
-
-std::vector<std::string> logLinesSince(size_t first) {
-    const std::vector<std::string> lines = logLines();
-    return std::vector<std::string>(lines.begin() + static_cast<long>(first), lines.end());
 }
 
 const char* const END_MESSAGE =

@@ -5,7 +5,6 @@
 #include "engine/WorldManager.h"
 #include "game/Ammo.h"
 #include "game/Zombie.h"
-#include "support/HeadlessTerminal.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +82,7 @@ TEST(Ammo, WithoutAPictureLogsItsKind) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         const Ammo* p_ammo = new Ammo(c.kind, Position(30, 12));
-        EXPECT_EQ(occurrences(headless::logText(), c.line), 1);
+        EXPECT_EQ(logLines(c.line), 1);
         EXPECT_EQ(p_ammo->getSprite(), nullptr);
         EXPECT_EQ(p_ammo->getBox().getHorizontal(), 0);
     }

@@ -9,7 +9,6 @@
 #include "game/Player.h"
 #include "game/Zombie.h"
 #include "game/game.h"
-#include "support/HeadlessTerminal.h"
 
 #include <gtest/gtest.h>
 
@@ -72,8 +71,7 @@ TEST(Barrier, LetsEverythingButZombiesPass) {
 TEST(Barrier, WithoutAPictureLogs) {
     GameManager::getInstance();
     const Barrier* p_barrier = new Barrier(Position(20, 10));
-    EXPECT_NE(headless::logText().find("Barrier::Barrier() Warning! could not find sprite barrier"),
-              std::string::npos);
+    EXPECT_TRUE(logged("Barrier::Barrier() Warning! could not find sprite barrier"));
     EXPECT_EQ(p_barrier->getSprite(), nullptr);
     EXPECT_EQ(p_barrier->getPosition().getX(), 20);
 }

@@ -8,7 +8,6 @@
 #include "game/Bullet.h"
 #include "game/Zombie.h"
 #include "game/game.h"
-#include "support/HeadlessTerminal.h"
 
 #include <gtest/gtest.h>
 
@@ -70,9 +69,7 @@ TEST(Bullet, FliesOverPickupsAndBarriers) {
 TEST(Bullet, WithoutAPictureLogsAndStillFlies) {
     GameManager::getInstance();
     Bullet* p_bullet = new Bullet(Position(5, 5), 2);
-    EXPECT_NE(
-        headless::logText().find("Bullet::Bullet: Warning! Sprite for bullet does not exist!"),
-        std::string::npos);
+    EXPECT_TRUE(logged("Bullet::Bullet: Warning! Sprite for bullet does not exist!"));
     EXPECT_EQ(p_bullet->getSprite(), nullptr);
     EXPECT_EQ(p_bullet->getPosition().getX(), 2);
     EXPECT_EQ(p_bullet->getXVelocity(), -2.0f);

@@ -5,7 +5,6 @@
 #include "engine/WorldManager.h"
 #include "game/Flamethrower.h"
 #include "game/Zombie.h"
-#include "support/HeadlessTerminal.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +72,7 @@ TEST(Flamethrower, Burns120StepsWhateverItKills) {
 TEST(Flamethrower, WithoutAPictureLogs) {
     GameManager::getInstance();
     const Flamethrower* p_flame = new Flamethrower(Position(10, 10), 1);
-    EXPECT_NE(headless::logText().find("Warning! Spite 'flame' not found"), std::string::npos);
+    EXPECT_TRUE(logged("Warning! Spite 'flame' not found"));
     EXPECT_EQ(p_flame->getSprite(), nullptr);
     EXPECT_EQ(p_flame->getPosition().getY(), 13);
 }

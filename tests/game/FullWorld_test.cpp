@@ -7,6 +7,7 @@
 #include "game/Zombie.h"
 #include "game/game.h"
 #include "support/HeadlessTerminal.h"
+#include "support/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +18,6 @@
 #include <utility>
 #include <vector>
 
-// An object the full world refuses belongs to nobody: it is deleted only if something marks it,
-// and one that registered nothing (a bullet), or found the registries full too, is never
-// reached again. The leak checker would rightly report those; the engine accepts them, so it is
-// told to look away while the world is full.
-#if defined(__SANITIZE_ADDRESS__)
-#define KESTRIN_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KESTRIN_ASAN 1
-#endif
-#endif
-#ifdef KESTRIN_ASAN
-#include <sanitizer/lsan_interface.h>
-using RefusedObjectsLeak = __lsan::ScopedDisabler;
-#else
-struct RefusedObjectsLeak {
-    RefusedObjectsLeak() {}
-    ~RefusedObjectsLeak() {}
-};
-#endif
 #if __has_include(<valgrind/valgrind.h>)
 #include <valgrind/valgrind.h>
 #define KESTRIN_UNDER_VALGRIND (RUNNING_ON_VALGRIND != 0)
@@ -48,6 +29,12 @@ using namespace gametest;
 
 namespace {
 
+// An object the full world refuses belongs to nobody: it is deleted only if something marks it,
+// and one that registered nothing (a bullet), or found the registries full too, is never
+// reached again. The leak checker would rightly report those; the engine accepts them, so it is
+// told to look away while the world is full.
+using RefusedObjectsKept = sanitizers::LeaksIgnored;
+
 const char INSERT_FAILED[] =
     "WorldManager::insertObject(Object *p_o) failed to add object to list 'updates'";
 const char REMOVE_FAILED[] =
@@ -57,13 +44,7 @@ int worldCount() { return WorldManager::getInstance().getAllObjects().getCount()
 
 // A pass at the cap walks five thousand zombies through a crowd; the checkers' builds run it
 // ten to fifty times slower and get fewer passes, to stay within the tests' time limit.
-int passesAtTheCap() {
-#ifdef KESTRIN_ASAN
-    return 60;
-#else
-    return KESTRIN_UNDER_VALGRIND ? 60 : 150;
-#endif
-}
+int passesAtTheCap() { return sanitizers::ADDRESS || KESTRIN_UNDER_VALGRIND ? 60 : 150; }
 
 // The score counter, the player with its ammunition counter, then zombies up to the cap.
 Player* fillWithZombies() {
@@ -90,7 +71,7 @@ void expectSound(Object* p_probe) {
 } // namespace
 
 TEST(FullWorld, TheObjectPastTheCapLivesOutsideIt) {
-    const RefusedObjectsLeak leak_check_off;
+    const RefusedObjectsKept refused_objects;
     startWithSprites();
     // Zombies enter on the edges, so none lands on the barrier while the world fills.
     Barrier* const p_barrier = new Barrier(Position(20, 10));
@@ -135,7 +116,7 @@ TEST(FullWorld, TheObjectPastTheCapLivesOutsideIt) {
 // A crowd at the cap, shot at with every weapon and walked into barriers pass after pass: each
 // kill's newcomers are refused while the kill's own objects still fill the world.
 TEST(FullWorld, PlaysOnAtTheCap) {
-    const RefusedObjectsLeak leak_check_off;
+    const RefusedObjectsKept refused_objects;
     // Room enough for the player to live now and then, and fewer contacts a pass to deliver.
     headless::open(300, 100);
     startWithSprites();

@@ -73,6 +73,8 @@ inline Object* lastOfType(const std::string& type) {
 }
 
 using inspect::inWorld;
+using inspect::logged;
+using inspect::logLines;
 
 // The on-screen counter with this label, or null.
 inline ViewObject* counter(const std::string& label) {
@@ -98,13 +100,6 @@ template <typename Draws> unsigned seedWhere(Draws wanted) {
     }
     ADD_FAILURE() << "no seed gives the wanted draws";
     return 1;
-}
-
-inline int occurrences(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        count++;
-    return count;
 }
 
 // Counts the step events the loop sends.

@@ -2,7 +2,6 @@
 
 #include "engine/GameManager.h"
 #include "game/Gameover.h"
-#include "support/HeadlessTerminal.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +30,7 @@ TEST(Gameover, WithoutItsPictureLogsAndStillCountsDown) {
     StepCounter* p_steps = new StepCounter;
     steps(100);
     const Gameover* p_gameover = new Gameover;
-    EXPECT_NE(headless::logText().find("Gameover::Gameover: Sprite gameover does not exist"),
-              std::string::npos);
+    EXPECT_TRUE(logged("Gameover::Gameover: Sprite gameover does not exist"));
     EXPECT_EQ(p_gameover->getSprite(), nullptr);
     GameManager::getInstance().run(0);
     EXPECT_EQ(p_steps->count, 100 + 151);

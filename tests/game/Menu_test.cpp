@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace gametest;
 
@@ -43,11 +45,11 @@ TEST(Menu, QEndsTheProgramAfterThatPass) {
     EXPECT_EQ(p_steps->count, 1);
     EXPECT_EQ(countOfType("Gameover"), 0);
     EXPECT_EQ(countOfType("Menu"), 1);
-    const std::string log = headless::logText();
-    const std::string ending = "GameManager::shutDown: about to shut down log manager\n";
-    const size_t at = log.find(ending);
-    ASSERT_NE(at, std::string::npos) << log;
-    EXPECT_NE(log.find("LogManager::shutdown\n", at), std::string::npos);
+    const std::vector<std::string> lines = logLines();
+    const auto ending = std::find(lines.begin(), lines.end(),
+                                  "GameManager::shutDown: about to shut down log manager");
+    ASSERT_NE(ending, lines.end());
+    EXPECT_NE(std::find(ending, lines.end(), "LogManager::shutdown"), lines.end());
 }
 
 TEST(Menu, OtherKeysChangeNothing) {
@@ -74,8 +76,7 @@ TEST(Menu, OtherKeysChangeNothing) {
 TEST(Menu, WithoutTheTitlePictureLogsAndStillWaits) {
     GameManager::getInstance();
     Menu* p_menu = new Menu;
-    EXPECT_NE(headless::logText().find("Menu::Menu: Sprite titleScreen not found"),
-              std::string::npos);
+    EXPECT_TRUE(logged("Menu::Menu: Sprite titleScreen not found"));
     EXPECT_EQ(p_menu->getSprite(), nullptr);
     headless::type("p");
     pass();

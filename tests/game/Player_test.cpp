@@ -185,8 +185,7 @@ TEST(Player, WithoutAFacingPictureKeepsItsPictureAndStillFires) {
     startWithSprites();
     ResourceManager::getInstance().unloadSprite("playerRight");
     Player* p_player = new Player;
-    EXPECT_NE(headless::logText().find("Player::Player() Warning! Sprite 'playerRight' not found"),
-              std::string::npos);
+    EXPECT_TRUE(logged("Player::Player() Warning! Sprite 'playerRight' not found"));
     EXPECT_EQ(p_player->getSprite(), nullptr);
     EXPECT_EQ(p_player->getSpriteSlowdown(), 1);
     press('w');
@@ -246,13 +245,13 @@ TEST(Player, StaysOffTheEdgesOfTheBoundary) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const int before = occurrences(headless::logText(), "hit boundary");
+        const int before = logLines("hit boundary");
         for (int i = 0; i < 100; i++)
             press(c.key);
         expectAt(p_player, c.x, c.y);
         EXPECT_EQ(p_player_pos.getX(), c.x);
         EXPECT_EQ(p_player_pos.getY(), c.y);
-        EXPECT_GT(occurrences(headless::logText(), "hit boundary"), before);
+        EXPECT_GT(logLines("hit boundary"), before);
     }
 }
 

@@ -6,7 +6,6 @@
 #include "game/Ammo.h"
 #include "game/Sgun.h"
 #include "game/Zombie.h"
-#include "support/HeadlessTerminal.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +66,7 @@ TEST(Sgun, LastsOnePlayOfItsAnimation) {
 TEST(Sgun, WithoutAPictureLogsAndLastsFifteenSteps) {
     GameManager::getInstance();
     Sgun* p_blast = new Sgun(Position(10, 10), 3);
-    EXPECT_NE(headless::logText().find("Sgun::Sgun: Warning! Sprite for sgun does not exist!"),
-              std::string::npos);
+    EXPECT_TRUE(logged("Sgun::Sgun: Warning! Sprite for sgun does not exist!"));
     age(p_blast, 14);
     ASSERT_TRUE(inWorld(p_blast));
     age(p_blast, 1);

@@ -12,7 +12,6 @@
 #include "game/Sgun.h"
 #include "game/Zombie.h"
 #include "game/game.h"
-#include "support/HeadlessTerminal.h"
 
 #include <gtest/gtest.h>
 
@@ -216,8 +215,7 @@ TEST(Zombie, WithoutAPictureForItsHeadingKeepsTheOneItShows) {
         return random() % 4 == 0;
     }));
     Zombie* p_zombie = new Zombie;
-    EXPECT_NE(headless::logText().find("Zombie::Zombie() Warning! Sprite 'zombieLeft' not found"),
-              std::string::npos);
+    EXPECT_TRUE(logged("Zombie::Zombie() Warning! Sprite 'zombieLeft' not found"));
     EXPECT_EQ(p_zombie->getSprite(), nullptr);
     EXPECT_EQ(p_zombie->getSpriteSlowdown(), 1);
     EXPECT_EQ(p_zombie->getBox().getHorizontal(), 0);

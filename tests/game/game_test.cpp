@@ -31,7 +31,8 @@ TEST(Game, LoadSpritesLoadsTheWholeCatalogue) {
     copyDataFilesHereExcept("");
     GameManager::getInstance();
     loadSprites();
-    EXPECT_EQ(headless::logText().find("Error"), std::string::npos) << headless::logText();
+    for (const std::string& line : logLines())
+        EXPECT_EQ(line.find("Error"), std::string::npos) << line;
     const std::vector<std::string> labels = {
         "titleScreen",   "gameover",           "playerUp",    "playerDown",  "playerLeft",
         "playerRight",   "bulletUp",           "bulletDown",  "bulletRight", "bulletLeft",
@@ -53,8 +54,7 @@ TEST(Game, LoadSpritesGoesOnWithoutABarrierFile) {
     copyDataFilesHereExcept("barrier-spr.txt");
     GameManager::getInstance();
     loadSprites();
-    EXPECT_EQ(occurrences(headless::logText(), "ResourceManager::loadSprite() Error opening file"),
-              1);
+    EXPECT_EQ(logLines("ResourceManager::loadSprite() Error opening file"), 1);
     for (const SpriteFile& entry : SPRITE_CATALOGUE) {
         SCOPED_TRACE(entry.label);
         const bool present = ResourceManager::getInstance().getSprite(entry.label) != nullptr;

@@ -6,6 +6,7 @@
 #include "engine/WorldManager.h"
 #include "support/HeadlessTerminal.h"
 
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,13 @@ inline std::vector<std::string> logLines() {
     return lines;
 }
 
+// The log's lines from the one numbered `first` (from 0) on, without their time stamps.
+inline std::vector<std::string> logLinesSince(size_t first) {
+    const std::vector<std::string> lines = logLines();
+    return first >= lines.size() ? std::vector<std::string>()
+                                 : std::vector<std::string>(lines.begin() + first, lines.end());
+}
+
 // How often a whole log line with this message was written.
 inline int logLines(const std::string& message) {
     const std::string log = headless::logText();
@@ -31,6 +39,26 @@ inline int logLines(const std::string& message) {
     for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
         n++;
     return n;
+}
+
+inline bool logged(const std::string& message) { return logLines(message) > 0; }
+
+// The log's lines that do not start with a time stamp, and a last line left unfinished.
+inline std::vector<std::string> unstampedLogLines() {
+    static const std::regex stamp("([01][0-9]|2[0-3]):[0-5][0-9]:([0-5][0-9]|60) ");
+    const std::string text = headless::logText();
+    std::istringstream in(text);
+    std::vector<std::string> unstamped;
+    std::string line;
+    std::string last;
+    while (std::getline(in, line)) {
+        if (line.size() < 9 || !std::regex_match(line.substr(0, 9), stamp))
+            unstamped.push_back(line);
+        last = line;
+    }
+    if (!text.empty() && text.back() != '\n')
+        unstamped.push_back("unfinished: " + last);
+    return unstamped;
 }
 
 inline bool inWorld(const Object* p_o) {
