@@ -1,11 +1,11 @@
 #include "AllocationCount.h"
-#include "ReferenceCollision.h"
 
 #include "engine/GameManager.h"
 #include "engine/GraphicsManager.h"
 #include "engine/Object.h"
 #include "engine/ObjectList.h"
 #include "engine/WorldManager.h"
+#include "support/Inspect.h"
 #include "support/Scene.h"
 
 #include <benchmark/benchmark.h>
@@ -54,7 +54,7 @@ void checkAgainstReference() {
     const ObjectList all = world.getAllObjects();
     for (Object* p_o : solidObjects()) {
         const ObjectList got = world.isCollision(p_o);
-        const ObjectList expected = referenceIsCollision(all, p_o);
+        const ObjectList expected = inspect::fullScan(all, p_o);
         bool same = got.getCount() == expected.getCount();
         ObjectListIterator g = got.createIterator();
         for (ObjectListIterator e = expected.createIterator(); same && !e.isDone(); e.next()) {
@@ -126,7 +126,8 @@ void benchQuery(benchmark::State& state, int zombies) {
 }
 
 void benchReferenceQuery(benchmark::State& state, int zombies) {
-    benchQueries(state, zombies, referenceIsCollision);
+    benchQueries(state, zombies,
+                 [](const ObjectList& all, Object* p_o) { return inspect::fullScan(all, p_o); });
 }
 
 // A copy costs what the list holds, not its capacity.

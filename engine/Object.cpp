@@ -40,12 +40,7 @@ Object::Object()
 }
 
 Object::~Object() {
-    WorldManager& world = WorldManager::getInstance();
-    world.removeObject(this);
-    // An object listed twice leaves its pointer in the list; the index keeps those places
-    // dormant, never answered, until another object is built at this address.
-    if (indexEntry != NOT_INDEXED)
-        world.forgetObject(this);
+    WorldManager::getInstance().removeObject(this);
     // Withdrawn from the back, so each withdrawal finds its name without shifting the others.
     while (!eventName.empty())
         if (unregisterInterest(eventName.back()) == -1)

@@ -111,6 +111,6 @@ private:
     int spriteSlowdown;
     int spriteSlowdownCount;
     Box box;
-    // The world index's entry of this object's first occurrence in the world's list.
+    // The world index's entry for this object's first occurrence in the world's list.
     int indexEntry;
 };

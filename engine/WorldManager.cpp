@@ -9,6 +9,8 @@
 #include "Utility.h"
 #include "ViewObject.h"
 
+#include <cassert>
+
 WorldManager::WorldManager() : p_viewFollowing(nullptr) { startUp(); }
 
 WorldManager::~WorldManager() {}
@@ -26,9 +28,6 @@ int WorldManager::startUp() {
 bool WorldManager::isValid(std::string event_type) const { return event_type != STEP_EVENT; }
 
 int WorldManager::insertObject(Object* p_o) {
-    // An object built where a destroyed one still listed lay inherits that one's places.
-    if (p_o != nullptr)
-        index.revive(p_o);
     if (updates.insert(p_o) == -1) {
         LogManager::getInstance().writeLog(
             "WorldManager::insertObject(Object *p_o) failed to add object to list 'updates'");
@@ -46,8 +45,11 @@ int WorldManager::removeObject(Object* p_o) {
             "'deletions'");
         return -1;
     }
+    // An object listed twice leaves the list whole, so no walk of the world meets it destroyed.
+    while (updates.remove(p_o) == 0)
+        continue;
     if (p_o != nullptr)
-        index.removeFirst(p_o);
+        index.remove(p_o);
     return 0;
 }
 
@@ -81,6 +83,8 @@ void WorldManager::update() {
             moveObject(p_o, Position(at.getX() + dx, at.getY() + dy));
         }
     }
+    // The index's whole invariant, checked once a pass where asserts are on.
+    assert(index.validate(updates));
 }
 
 // The index answers as a walk of updates would: the same objects in the same order.

@@ -42,9 +42,8 @@ private:
 
     WorldManager();
 
-    // An object in the world changed its box or solidness, or is gone while still listed.
+    // An object in the world changed its box or solidness.
     void reindexObject(Object* p_o) { index.refresh(p_o); }
-    void forgetObject(Object* p_o) { index.forget(p_o); }
 
     ObjectList updates;
     ObjectList deletions;

@@ -75,7 +75,7 @@ TEST_F(SpatialGridTest, EveryBoxShapeAnswersAsTheFullScan) {
 }
 
 // Nothing keeps an object from being inserted twice; it is then answered at both of its
-// places in the list, and a removal takes out the first.
+// places in the list, at its box wherever it moves, and a removal takes out both.
 TEST_F(SpatialGridTest, ObjectListedTwiceIsAnsweredAtBothPlaces) {
     std::unique_ptr<Object> p_a = objectWithBox(Box(Position(5, 5), 2, 2));
     std::unique_ptr<Object> p_b = objectWithBox(Box(Position(5, 5), 2, 2));
@@ -84,40 +84,17 @@ TEST_F(SpatialGridTest, ObjectListedTwiceIsAnsweredAtBothPlaces) {
     const std::vector<Object*> twice = {p_a.get(), p_b.get(), p_a.get()};
     EXPECT_EQ(collisions(p_mover.get()), twice);
 
-    ASSERT_EQ(world.removeObject(p_a.get()), 0);
-    const std::vector<Object*> after_removal = {p_b.get(), p_a.get()};
-    EXPECT_EQ(collisions(p_mover.get()), after_removal);
-
     p_a->setPosition(Position(50, 20));
     EXPECT_EQ(collisions(p_mover.get()), std::vector<Object*>{p_b.get()});
-}
+    p_a->setPosition(Position(4, 4));
+    EXPECT_EQ(collisions(p_mover.get()), twice);
 
-// A listed object destroyed while a second occurrence of it stays in the list: the slot is
-// never answered for the dead object, and stands for the next object built at that address,
-// as a walk of the list would find it.
-TEST_F(SpatialGridTest, DestroyedDuplicateStandsForTheNextObjectAtItsAddress) {
-    alignas(Object) unsigned char place[sizeof(Object)];
-    std::unique_ptr<Object> p_mover = objectWithBox(Box(Position(5, 5), 1, 1));
-    Object* const p_first = new (place) Object;
-    p_first->setSolidness(PASSABLE);
-    p_first->setBox(Box(Position(5, 5), 2, 2));
-    ASSERT_EQ(world.insertObject(p_first), 0);
-    std::unique_ptr<Object> p_other = objectWithBox(Box(Position(5, 5), 2, 2));
-    p_first->~Object();
-    EXPECT_EQ(collisions(p_mover.get()), std::vector<Object*>{p_other.get()});
-
-    Object* const p_second = new (place) Object;
-    p_second->setSolidness(PASSABLE);
-    p_second->setBox(Box(Position(4, 4), 2, 2));
-    const std::vector<Object*> both_places = {p_second, p_other.get(), p_second};
-    EXPECT_EQ(collisions(p_mover.get()), both_places);
-    EXPECT_EQ(collisions(p_mover.get()), fullScan(p_mover.get()));
-
-    ASSERT_EQ(world.removeObject(p_second), 0);
-    const std::vector<Object*> last_place = {p_other.get(), p_second};
-    EXPECT_EQ(collisions(p_mover.get()), last_place);
-    p_second->~Object();
-    EXPECT_EQ(collisions(p_mover.get()), std::vector<Object*>{p_other.get()});
+    ASSERT_EQ(world.removeObject(p_a.get()), 0);
+    EXPECT_EQ(collisions(p_mover.get()), std::vector<Object*>{p_b.get()});
+    EXPECT_EQ(world.removeObject(p_a.get()), -1);
+    ASSERT_EQ(world.insertObject(p_a.get()), 0);
+    const std::vector<Object*> listed_again = {p_b.get(), p_a.get()};
+    EXPECT_EQ(collisions(p_mover.get()), listed_again);
 }
 
 // A null pointer in the list is skipped by every walk of the world rather than followed.

@@ -34,15 +34,10 @@ public:
     }
 
     ~RandomWorld() {
-        WorldManager& world = WorldManager::getInstance();
         if (nullsListed > 0)
-            for (; nullsListed > 0; nullsListed--)
-                world.removeObject(nullptr);
-        for (Object* p_o : objects) {
-            for (; listed[p_o] > 1; listed[p_o]--)
-                world.removeObject(p_o);
+            WorldManager::getInstance().removeObject(nullptr);
+        for (Object* p_o : objects)
             delete p_o;
-        }
     }
 
     // One random change of the world.
@@ -78,7 +73,7 @@ public:
         }
         if (roll < 85) {
             if (listed[p_o] > 0 && world.removeObject(p_o) == 0)
-                listed[p_o]--;
+                listed[p_o] = 0;
             return "removeObject";
         }
         if (roll < 88) {
@@ -89,7 +84,7 @@ public:
         if (roll < 90) {
             if (nullsListed > 0 && pick(0, 1) == 0) {
                 world.removeObject(nullptr);
-                nullsListed--;
+                nullsListed = 0;
             } else if (world.insertObject(nullptr) == 0) {
                 nullsListed++;
             }
@@ -107,15 +102,10 @@ public:
         if (roll < 97) {
             world.markForDelete(p_o);
             // The update deletes what is marked, then moves everything with a velocity.
-            for (Object*& p_marked : objects)
-                if (p_marked == p_o) {
-                    forgetDuplicates(p_o);
-                    listed.erase(p_o);
-                    p_marked = objects.back();
-                    objects.pop_back();
-                    break;
-                }
+            const int occurrences = forget(p_o);
+            const int before = world.getAllObjects().getCount();
             world.update();
+            EXPECT_EQ(world.getAllObjects().getCount(), before - occurrences);
             return "update";
         }
         world.update();
@@ -172,18 +162,20 @@ private:
         return "new Object";
     }
 
-    // Deleting an object listed twice would leave a dangling pointer that a walk of the list
-    // reads; the test takes the extra occurrences out first.
-    void forgetDuplicates(Object* p_o) {
-        for (; listed[p_o] > 1; listed[p_o]--)
-            WorldManager::getInstance().removeObject(p_o);
-    }
-
-    void destroy(Object* p_o) {
-        forgetDuplicates(p_o);
+    // The object is about to be destroyed: how often it is listed.
+    int forget(Object* p_o) {
+        const int occurrences = listed[p_o];
         listed.erase(p_o);
         objects.erase(std::find(objects.begin(), objects.end(), p_o));
+        return occurrences;
+    }
+
+    // A destroyed object is in no list, however often it was listed.
+    void destroy(Object* p_o) {
+        const int occurrences = forget(p_o);
+        const int before = WorldManager::getInstance().getAllObjects().getCount();
         delete p_o;
+        EXPECT_EQ(WorldManager::getInstance().getAllObjects().getCount(), before - occurrences);
     }
 
     std::mt19937 rng;

@@ -168,6 +168,26 @@ TEST(WorldManager, MarkedObjectOutsideTheWorldIsDeletedAndTheRemovalLogged) {
     EXPECT_EQ(logLines(REMOVE_FAILED), 2);
 }
 
+// Nothing keeps an object from being listed twice; destroyed, it leaves both places, so no later
+// walk of the world or collision query reaches it, and its removal is no failure.
+TEST(WorldManager, ObjectListedTwiceLeavesTheWorldWhole) {
+    WorldManager& world = WorldManager::getInstance();
+    Probe* p_twice = new Probe("twice", Position(3, 3));
+    Probe asker("asker", Position(3, 3));
+    p_twice->setXVelocity(1.0f);
+    ASSERT_EQ(world.insertObject(p_twice), 0);
+    ASSERT_EQ(inspect::collisions(&asker), std::vector<Object*>({p_twice, p_twice}));
+    const int listed = world.getAllObjects().getCount();
+
+    delete p_twice;
+    EXPECT_EQ(world.getAllObjects().getCount(), listed - 2);
+    EXPECT_FALSE(inWorld(p_twice));
+    EXPECT_EQ(logLines(REMOVE_FAILED), 0);
+    world.update();
+    world.draw();
+    EXPECT_TRUE(world.isCollision(&asker).isEmpty());
+}
+
 TEST(WorldManager, FullWorldRefusesTheNextObject) {
     WorldManager& world = WorldManager::getInstance();
     while (world.getAllObjects().getCount() < MAX_OBJECTS)

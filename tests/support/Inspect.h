@@ -69,27 +69,35 @@ inline bool inWorld(const Object* p_o) {
     return false;
 }
 
-// What the world's collision query answers for an object.
-inline std::vector<Object*> collisions(Object* p_o) {
-    std::vector<Object*> found;
-    const ObjectList list = WorldManager::getInstance().isCollision(p_o);
+// A list's objects in its order, for comparing in tests.
+inline std::vector<Object*> objectsIn(const ObjectList& list) {
+    std::vector<Object*> objects;
     for (ObjectListIterator li = list.createIterator(); !li.isDone(); li.next())
-        found.push_back(li.currentObject());
-    return found;
+        objects.push_back(li.currentObject());
+    return objects;
 }
 
-// The collision query as a walk of the world's whole list: what the index must reproduce.
-inline std::vector<Object*> fullScan(Object* p_o) {
-    std::vector<Object*> found;
+// What the world's collision query answers for an object.
+inline std::vector<Object*> collisions(Object* p_o) {
+    return objectsIn(WorldManager::getInstance().isCollision(p_o));
+}
+
+// The collision query as first written, a walk of the world's whole list: what the world's index
+// must answer, and what the benchmarks time it against.
+inline ObjectList fullScan(const ObjectList& world_list, Object* p_o) {
+    ObjectList found;
     const Box box = p_o->getBox();
-    const ObjectList all = WorldManager::getInstance().getAllObjects();
-    for (ObjectListIterator li = all.createIterator(); !li.isDone(); li.next()) {
+    for (ObjectListIterator li = world_list.createIterator(); !li.isDone(); li.next()) {
         Object* const p_other = li.currentObject();
         if (p_other != nullptr && p_other != p_o && p_other->isSolid() &&
             boxIntersectBox(p_other->getBox(), box))
-            found.push_back(p_other);
+            found.insert(p_other);
     }
     return found;
+}
+
+inline std::vector<Object*> fullScan(Object* p_o) {
+    return objectsIn(fullScan(WorldManager::getInstance().getAllObjects(), p_o));
 }
 
 } // namespace inspect
