@@ -56,18 +56,13 @@ private:
 
 // What the game did, told by the view events it sends, so that a value recorded after a
 // change still comes from a game that fires every weapon and collects pickups.
-struct Tally : Object {
+struct Tally : Listener {
     int basicShots = 0;
     int shotgunShots = 0;
     int flameShots = 0;
     int pickupsTaken = 0;
     int zombiesDestroyed = 0;
-    Tally() {
-        setSolidness(INTANGIBLE);
-        // Off the screen, so that drawing passes it by.
-        setPosition(Position(-10, -10));
-        registerInterest(std::string(VIEW_EVENT));
-    }
+    Tally() : Listener(VIEW_EVENT) {}
     int eventHandler(Event* p_e) override {
         if (p_e->getType() != VIEW_EVENT)
             return 0;

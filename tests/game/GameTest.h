@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What the game's tests share: the real sprite catalogue, passes of the loop without its
@@ -102,15 +103,20 @@ template <typename Draws> unsigned seedWhere(Draws wanted) {
     return 1;
 }
 
-// Counts the step events the loop sends.
-struct StepCounter : Object {
-    int count = 0;
-    StepCounter() {
+// An object that only hears one kind of event, touching nothing and drawn nowhere.
+struct Listener : Object {
+    explicit Listener(std::string_view event_type) {
         setSolidness(INTANGIBLE);
         // Off the screen, so that drawing passes it by.
         setPosition(Position(-10, -10));
-        registerInterest(std::string(STEP_EVENT));
+        registerInterest(std::string(event_type));
     }
+};
+
+// Counts the step events the loop sends.
+struct StepCounter : Listener {
+    int count = 0;
+    StepCounter() : Listener(STEP_EVENT) {}
     int eventHandler(Event* p_e) override {
         if (p_e->getType() != STEP_EVENT)
             return 0;
