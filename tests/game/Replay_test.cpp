@@ -132,6 +132,8 @@ Demo record() {
 TEST(Replay, APlayedGameIsPlayedBackTheSameAtEveryPass) {
     startWithSprites();
     GameManager& game = GameManager::getInstance();
+    // A seed of its own, so that the game met is the same every time.
+    game.startUp(20);
     game.startRecording();
     startGame();
     const std::vector<std::uint64_t> played = play(script());
