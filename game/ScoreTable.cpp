@@ -1,10 +1,13 @@
 #include "ScoreTable.h"
 
+#include "engine/Demo.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -51,6 +54,23 @@ bool parseEntry(const std::string& line, ScoreEntry& entry) {
         return false;
     entry.date = line.substr(blank + 1);
     return validDate(entry.date);
+}
+
+// "<score>_<YYYY-MM-DD>_<place>.demo", as demoName makes them.
+bool isDemoName(const std::string& name) {
+    const std::string suffix = ".demo";
+    if (name.size() <= suffix.size() ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    const std::string stem = name.substr(0, name.size() - suffix.size());
+    const std::size_t first = stem.find('_');
+    const std::size_t last = stem.rfind('_');
+    ScoreEntry entry;
+    if (first == std::string::npos || last == first || last + 1 == stem.size() ||
+        !parseEntry(stem.substr(0, first) + " " + stem.substr(first + 1, last - first - 1), entry))
+        return false;
+    return std::all_of(stem.begin() + static_cast<long>(last) + 1, stem.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The first file that kept the table from being written, and the system's reason.
@@ -103,31 +123,37 @@ int writeAll(int fd, const std::string& text) {
     return 0;
 }
 
-// The first 64 KiB of the table, and its mode for the table that replaces it; a missing table
-// is an empty one.
-int readTable(const std::string& path, std::string& text, mode_t& mode, Failure& failure) {
-    // Non-blocking, so that a pipe put in the table's place cannot hold the game up.
+// The first 64 KiB of a regular file and its status; errno says why not. Non-blocking, so that
+// a pipe put in the table's place cannot hold the game up.
+int readRegular(const std::string& path, std::string& text, struct stat& status) {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT ? 0 : failure.set(path);
-    struct stat status;
-    int result = 0;
-    if (fstat(fd, &status) != 0) {
-        result = failure.set(path);
-    } else if (!S_ISREG(status.st_mode)) {
+        return -1;
+    int result = fstat(fd, &status);
+    if (result == 0 && !S_ISREG(status.st_mode)) {
         errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-        result = failure.set(path);
-    } else if (readAll(fd, text) != 0) {
-        result = failure.set(path);
-    } else {
-        mode = status.st_mode & 07777;
-        // A table the player made read-only stays as it is, although the folder would let a
-        // new file take its name.
-        if (access(path.c_str(), W_OK) != 0)
-            result = failure.set(path);
+        result = -1;
     }
+    if (result == 0)
+        result = readAll(fd, text);
+    const int error = errno;
     close(fd);
+    errno = error;
     return result;
+}
+
+// The table's text, and its mode for the table that replaces it; a missing table is an empty
+// one.
+int readTable(const std::string& path, std::string& text, mode_t& mode, Failure& failure) {
+    struct stat status;
+    if (readRegular(path, text, status) != 0)
+        return errno == ENOENT ? 0 : failure.set(path);
+    mode = status.st_mode & 07777;
+    // A table the player made read-only stays as it is, although the folder would let a new
+    // file take its name.
+    if (access(path.c_str(), W_OK) != 0)
+        return failure.set(path);
+    return 0;
 }
 
 // A whole new table beside the old one, on the disk before it takes the old one's name, so
@@ -153,6 +179,44 @@ int writeTable(const std::string& path, const std::string& text, mode_t mode, Fa
 
 } // namespace
 
+// The new entry's demo first, then every demo of the folder that names no entry of the table
+// is removed; only names of the table's own pattern are looked at.
+void ScoreTable::keepDemos(const std::string& folder, const ScoreTable& table, std::size_t index,
+                           const Demo* p_demo) {
+    if (index < table.entries.size()) {
+        const std::string demo_path = folder + "/" + table.demoName(index);
+        std::string why;
+        if (p_demo != nullptr && mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+            why = "cannot create " + folder + ": " + std::strerror(errno);
+        const bool kept = p_demo != nullptr && why.empty() && p_demo->write(demo_path, why) == 0;
+        // A file left under the entry's name by a game that ended half-way is not its demo.
+        if (!kept)
+            unlink(demo_path.c_str());
+        if (!why.empty())
+            std::fprintf(stderr, "kestrin: demo not kept: %s\n", why.c_str());
+    }
+    DIR* const p_folder = opendir(folder.c_str());
+    if (p_folder == nullptr)
+        return;
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < table.entries.size(); i++)
+        kept.push_back(table.demoName(i));
+    while (const dirent* const p_file = readdir(p_folder)) {
+        const std::string name = p_file->d_name;
+        if (isDemoName(name) && std::find(kept.begin(), kept.end(), name) == kept.end())
+            unlinkat(dirfd(p_folder), name.c_str(), 0);
+    }
+    closedir(p_folder);
+}
+
+int ScoreTable::load(const std::string& path) {
+    std::string text;
+    struct stat status;
+    const int result = readRegular(path, text, status);
+    parse(result == 0 ? text : std::string());
+    return result;
+}
+
 void ScoreTable::parse(const std::string& text) {
     entries.clear();
     // A last line without its newline was cut off while being written, so only lines that
@@ -169,10 +233,28 @@ void ScoreTable::parse(const std::string& text) {
         entries.resize(MAX_ENTRIES);
 }
 
-void ScoreTable::insert(const ScoreEntry& entry) {
-    entries.insert(std::upper_bound(entries.begin(), entries.end(), entry, ranksBefore), entry);
+std::size_t ScoreTable::insert(const ScoreEntry& entry) {
+    const auto place = std::upper_bound(entries.begin(), entries.end(), entry, ranksBefore);
+    const std::size_t index = static_cast<std::size_t>(place - entries.begin());
+    entries.insert(place, entry);
     if (entries.size() > MAX_ENTRIES)
         entries.pop_back();
+    return std::min(index, MAX_ENTRIES);
+}
+
+std::string ScoreTable::demoFolder(const std::string& path) {
+    const std::string suffix = ".scores";
+    const bool named = path.size() > suffix.size() &&
+                       path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return (named ? path.substr(0, path.size() - suffix.size()) : path) + ".demos";
+}
+
+std::string ScoreTable::demoName(std::size_t index) const {
+    const ScoreEntry& entry = entries[index];
+    int place = 0;
+    for (std::size_t i = 0; i <= index; i++)
+        place += entries[i].score == entry.score && entries[i].date == entry.date;
+    return std::to_string(entry.score) + "_" + entry.date + "_" + std::to_string(place) + ".demo";
 }
 
 std::string ScoreTable::format() const {
@@ -182,7 +264,8 @@ std::string ScoreTable::format() const {
     return text;
 }
 
-int ScoreTable::record(const std::string& path, const ScoreEntry& entry, int& best) {
+int ScoreTable::record(const std::string& path, const ScoreEntry& entry, int& best,
+                       const Demo* p_demo) {
     Failure failure;
     const std::string lock_path = path + ".lock";
     // The lock lies on a file that is never renamed, so every game waits on the same one;
@@ -196,10 +279,10 @@ int ScoreTable::record(const std::string& path, const ScoreEntry& entry, int& be
     readTable(path, text, mode, failure);
     ScoreTable table;
     table.parse(text);
-    table.insert(entry);
+    const std::size_t index = table.insert(entry);
     best = table.entries.front().score;
-    if (failure.path.empty())
-        writeTable(path, table.format(), mode, failure);
+    if (failure.path.empty() && writeTable(path, table.format(), mode, failure) == 0)
+        keepDemos(demoFolder(path), table, index, p_demo);
     if (lock >= 0)
         close(lock);
 
