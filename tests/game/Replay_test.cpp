@@ -185,3 +185,26 @@ static PlaybackState stateAfterTyping(const char* p_key) {
 TEST(Replay, QEndsAPlaybackEarly) { EXPECT_EQ(stateAfterTyping("q"), PLAYBACK_STOPPED); }
 
 TEST(Replay, EscapeEndsAPlaybackEarly) { EXPECT_EQ(stateAfterTyping("\x1b"), PLAYBACK_STOPPED); }
+
+// A game the real program recorded at 120 x 40, played back in this build, whatever its
+// compiler and sanitizers, in a terminal of 80 x 24: the same game to the same score.
+TEST(Replay, ADemoOfTheRealGamePlaysToItsScoreInEveryBuild) {
+    startWithSprites();
+    Demo demo;
+    std::string why;
+    ASSERT_EQ(Demo::read(std::string(KESTRIN_DATA_DIR) +
+                             "/../fuzz/demo-corpus/caught-by-a-zombie-at-120x40.demo",
+                         demo, why),
+              0)
+        << why;
+    EXPECT_EQ(demo.spriteDigest, ResourceManager::getInstance().getSpriteDigest());
+    GameManager::getInstance().startPlayback(demo);
+    startGame();
+    InputManager& input = InputManager::getInstance();
+    std::int64_t passes = 0;
+    for (; input.getPlaybackState() == PLAYBACK_RUNNING; passes++)
+        pass();
+    EXPECT_EQ(passes, demo.lastPass);
+    EXPECT_EQ(countOfType("Gameover"), 1) << "the game ended as recorded, caught by a zombie";
+    EXPECT_EQ(findScoreCounter()->getValue(), demo.score);
+}
