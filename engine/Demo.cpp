@@ -70,7 +70,8 @@ public:
                 return fail("damaged (a number out of range)");
             value |= static_cast<std::uint64_t>(byte & 0x7f) << shift;
             if ((byte & 0x80) == 0)
-                return value;
+                // One way to write each number: a writer never ends one on a zero byte.
+                return byte == 0 && shift > 0 ? fail("damaged (a number out of range)") : value;
         }
         return fail("damaged (a number out of range)");
     }
@@ -186,8 +187,10 @@ int Demo::decode(const std::string& bytes, Demo& demo, std::string& why) {
     if (version != FORMAT_VERSION)
         return refuse("demo format version " + std::to_string(version) +
                       ", but this build plays version " + std::to_string(FORMAT_VERSION));
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
     if (littleEndian(bytes, end, CHECKSUM_BYTES) != checksum(bytes, end))
         return refuse("damaged or truncated (its checksum does not match)");
+#endif
 
     Demo read;
     read.seed = static_cast<std::uint32_t>(in.upTo(UINT32_MAX, "the seed is out of range"));

@@ -1,5 +1,5 @@
 // Hands arbitrary bytes to the demo reader; whatever it accepts must be a demo it writes back
-// byte for byte and reads again the same.
+// byte for byte, but for the checksum, which a fuzz build does not check.
 #include "engine/Demo.h"
 
 #include <cstdint>
@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* p_data, std::size_t si
             std::abort();
         return 0;
     }
-    if (demo.check(why) != 0 || demo.encode() != bytes)
+    const std::string written = demo.encode();
+    if (demo.check(why) != 0 || written.size() != bytes.size() ||
+        written.compare(0, written.size() - 4, bytes, 0, bytes.size() - 4) != 0)
         std::abort();
     return 0;
 }
