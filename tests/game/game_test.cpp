@@ -89,7 +89,7 @@ TEST(Game, RecordScoreKeepsAPlayedGameAndPrintsItWithTheBest) {
     counter("Score")->setValue(42);
     testing::internal::CaptureStdout();
     recordScore();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Score 42, best 57\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "You gave up.\nScore 42, best 57\n");
     std::ifstream in("kestrin.scores");
     std::string best, game;
     std::getline(in, best);
