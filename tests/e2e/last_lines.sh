@@ -36,7 +36,6 @@ INNER
 esac
 
 # The rows of the pane, without the blank ones at the end.
-trimmed() { printf '%s' "$1" | sed 's/ *$//'; }
 rows_without_tail() { screen | awk '{ row[NR] = $0 } /[^ ]/ { last = NR } END { for (i = 1; i <= last; i++) print row[i] }'; }
 
 start_game 80 24 "$term"
@@ -44,7 +43,6 @@ start_game 80 24 "$term"
 wait_until 5 on_title || fail "no title screen"
 keys p
 wait_until 5 in_play || fail "no play screen after 'p'"
-frame_bottom=$(cells 23 0 80)
 keys q
 if [ "$CASE" = screen ]; then
     wait_until 12 test -e "$RUN/inner-status" || fail "the game did not end within 12 s"
@@ -70,10 +68,10 @@ no-log)
         fail "the lines do not follow the log's complaint on rows of their own: $(screen)"
     ;;
 *)
-    # The last frame stays whole above the lines: its bottom row, the ammunition counter's,
-    # right above them.
-    [[ $frame_bottom == *"Basic Ammo"* ]] || fail "no ammunition counter on the last frame"
-    [ "$(trimmed "${shown[last - 2]}")" = "$(trimmed "$frame_bottom")" ] ||
+    # The last frame stays whole above the lines, which end right above the blank row the
+    # cursor is left on: the frame's bottom row, the ammunition counter's, right above them.
+    ((last == ROWS - 2)) || fail "the lines end on row $last, not above the bottom row: $(screen)"
+    [[ ${shown[last - 2]} == *" Basic Ammo "* ]] ||
         fail "the row above the lines is '${shown[last - 2]}', not the last frame's bottom row"
     ;;
 esac
