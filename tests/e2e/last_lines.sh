@@ -11,7 +11,8 @@
 source "$(dirname "$0")/lib.sh"
 
 CASE=${1:?a case}
-ENDING="You gave up."
+# A zombie may catch the player before the 'q' arrives.
+ENDING="(You gave up\.|Caught by a zombie\.)"
 term=xterm-256color
 new_run
 case $CASE in
@@ -56,8 +57,8 @@ last=$((${#shown[@]} - 1))
 ((last >= 1)) || fail "the screen after the game holds ${#shown[@]} rows"
 [[ ${shown[last]} =~ ^Score\ -?[0-9]+,\ best\ -?[0-9]+\ *$ ]] ||
     fail "the last row is '${shown[last]}', not the score line alone"
-[[ ${shown[last - 1]} =~ ^"$ENDING"\ *$ ]] ||
-    fail "the row above the score line is '${shown[last - 1]}', not '$ENDING' alone"
+[[ ${shown[last - 1]} =~ ^$ENDING\ *$ ]] ||
+    fail "the row above the score line is '${shown[last - 1]}', not the line on how it ended alone"
 case $CASE in
 xterm)
     # The screen as it was before the game, which the pane's shell left empty.
