@@ -24,7 +24,7 @@ const mmask_t FIRST_BUTTON_CLICK = BUTTON1_CLICKED | BUTTON1_RELEASED;
 
 } // namespace
 
-InputManager::InputManager() { startUp(); }
+InputManager::InputManager() : terminalLost(false) { startUp(); }
 
 InputManager& InputManager::getInstance() {
     static InputManager im;
@@ -89,8 +89,11 @@ void InputManager::shutDown() {
 void InputManager::getInput() {
     wtimeout(stdscr, 0);
     const int code = wgetch(stdscr);
-    if (code == ERR)
+    // Curses answers a terminal that has gone as it answers one with no key waiting.
+    if (code == ERR) {
+        terminalLost = terminalLost || GraphicsManager::getInstance().terminalGone();
         return;
+    }
     // Curses has fitted its windows to the new size, but not what the terminal itself kept
     // or cut: the next refresh of the buffer paints the whole screen anew. The standard
     // screen, never drawn into, is not to be shown blank by the next read in its stead.

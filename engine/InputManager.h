@@ -15,7 +15,11 @@ public:
     void shutDown() override;
 
     void getInput();
+    // Whether a read found the terminal gone: no key will ever come again.
+    bool isTerminalLost() const { return terminalLost; }
 
 private:
     InputManager();
+
+    bool terminalLost;
 };

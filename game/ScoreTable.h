@@ -27,8 +27,13 @@ public:
 
     // Adds the entry to the table file at the path, under the lock file beside it; best is
     // the best score of the table with the entry. Returns 0, or -1 after one line on standard
-    // error when the file had to be left as it was.
+    // error when the file had to be left as it was: read-only (no write bit on it or on its
+    // folder, whoever runs the game), its lock held by another game for longer than a wait of
+    // about two seconds, or the lock file a link or no regular file.
     static int record(const std::string& path, const ScoreEntry& entry, int& best);
+    // Prints the table file at the path on standard output, for a player to read: its entries
+    // as record() reads them, ranked, or a line that there are none yet.
+    static void show(const std::string& path);
 
 private:
     std::vector<ScoreEntry> entries;

@@ -35,8 +35,13 @@ inline const SpriteFile SPRITE_CATALOGUE[] = {
     {"barrier-spr.txt", "barrier"},
 };
 
-// Loads every picture of the game from the working directory under its label.
-void loadSprites();
+// Loads every picture of the game from the working directory under its label; returns how
+// many of the files could not be loaded (not opened, or refused as malformed).
+int loadSprites();
+
+// After the game, once the terminal is back: one line on standard error that names how many
+// sprite files could not be loaded, where from, and what to do; nothing when all were.
+void reportUnloadedSprites(int failed);
 
 // Puts the score counter at the top of the screen.
 void drawHUD();
@@ -45,5 +50,6 @@ void drawHUD();
 ViewObject* findScoreCounter();
 
 // After a game that was played, keeps its score in the table of best scores in the working
-// folder and prints it with the best one on standard output.
+// folder and prints, on standard output, a line that says how the game ended, then the score
+// with the best one.
 void recordScore();
