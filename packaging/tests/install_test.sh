@@ -569,9 +569,9 @@ scores_tests() {
         "90 2024-02-29|kept, a leap day"
         "7 2026-01-07|kept"
         "12 2026-01-12|kept"
-        "3 2026-01-03|cut, the twelfth"
-        "0 2026-06-30|kept, the tenth"
-        "-4 2026-01-04|cut, the eleventh"
+        "3 2026-01-03|kept, the tenth"
+        "0 2026-06-30|cut, the eleventh"
+        "-4 2026-01-04|cut, the twelfth"
         "61 2026-12-22|kept"
         "61 2025-12-22|kept, before the later tie"
     ) line
@@ -594,7 +594,7 @@ scores_tests() {
  7.      12  2026-01-12
  8.       7  2026-01-07
  9.       5  2026-03-01
-10.       0  2026-06-30" "$out"
+10.       3  2026-01-03" "$out"
     expect_eq "stderr with a table" "" "$err"
 
     printf '\001\377 damage\n999 2026-02-30\n42 2026-01-01' >"$state/kestrin.scores"
