@@ -60,16 +60,18 @@ for file in "$deb" "$dev_deb"; do
     fi
 done
 
+field() { dpkg-deb -f "$1" "$2"; }
+
 # check_fields DEB PACKAGE SECTION: the control fields both packages share.
 check_fields() {
-    local deb=$1 field description summary long
-    field() { dpkg-deb -f "$deb" "$1"; }
-    expect_eq "Package" "$2" "$(field Package)"
-    expect_eq "Version of $2" "$version" "$(field Version)"
-    expect_eq "Architecture of $2" "$arch" "$(field Architecture)"
-    expect_eq "Section of $2" "$3" "$(field Section)"
-    expect_eq "Maintainer of $2" "The Kestrin authors <kestrin@example.org>" "$(field Maintainer)"
-    description=$(field Description)
+    local deb=$1 description summary long
+    expect_eq "Package" "$2" "$(field "$deb" Package)"
+    expect_eq "Version of $2" "$version" "$(field "$deb" Version)"
+    expect_eq "Architecture of $2" "$arch" "$(field "$deb" Architecture)"
+    expect_eq "Section of $2" "$3" "$(field "$deb" Section)"
+    expect_eq "Maintainer of $2" "The Kestrin authors <kestrin@example.org>" \
+        "$(field "$deb" Maintainer)"
+    description=$(field "$deb" Description)
     summary=${description%%$'\n'*}
     long=${description#*$'\n'}
     [[ -n $summary && $long != "$description" ]] ||
@@ -89,7 +91,7 @@ check_listing() {
 
 check_fields "$deb" kestrin games
 # Worked out from the binary: the curses library and the C library are among them.
-depends=$(dpkg-deb -f "$deb" Depends)
+depends=$(field "$deb" Depends)
 [[ $depends == *libncursesw6* && $depends == *libc6* ]] || check_failed "Depends: [$depends]"
 
 listing=$(dpkg-deb -c "$deb")
@@ -143,8 +145,8 @@ expect_eq "license terms" "$(sed -n '/^Permission/,$p' "$source_dir/LICENSE")" \
 
 check_fields "$dev_deb" libkestrin-engine-dev libdevel
 # A game built on the engine compiles against curses and links it; nothing else is needed.
-expect_eq "Depends of the -dev package" libncurses-dev "$(dpkg-deb -f "$dev_deb" Depends)"
-expect_eq "Source of the -dev package" kestrin "$(dpkg-deb -f "$dev_deb" Source)"
+expect_eq "Depends of the -dev package" libncurses-dev "$(field "$dev_deb" Depends)"
+expect_eq "Source of the -dev package" kestrin "$(field "$dev_deb" Source)"
 
 # The library folder is the one Debian's compilers, CMake and pkg-config search.
 libdir=usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
