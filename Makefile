@@ -85,9 +85,11 @@ uninstall:
 	done < "$(BUILD)/install_manifest.txt"; \
 	[ $$failed = 0 ] && rm -f "$(BUILD)/install_manifest.txt"
 
-# The Debian package of the game from this build: $(BUILD)/kestrin_<version>_<arch>.deb. CPack
-# needs dpkg-dev and file for it.
-deb: game
+# The Debian packages from this build, the game's and the engine's for other games:
+# $(BUILD)/kestrin_<version>_<arch>.deb and $(BUILD)/libkestrin-engine-dev_<version>_<arch>.deb.
+# What they pack is built first, on every core; CPack builds nothing. It needs dpkg-dev and file.
+deb: configure
+	cmake --build $(BUILD) -j $(JOBS) --target kestrin_packed
 	cd "$(BUILD)" && cpack -G DEB
 
 format:

@@ -23,6 +23,9 @@ const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
 // The first ending signal that came, 0 while none has.
 volatile sig_atomic_t endingSignal = 0;
 
+// Whether the game was started with hang-ups ignored, as by nohup.
+bool hangUpIgnored = false;
+
 // Ends the process by the signal, so that its parent sees why; with plain system calls only,
 // since a second signal ends the game from within its handler.
 void endBySignal(int signal_number) {
@@ -53,7 +56,8 @@ void noteEndingSignal(int signal_number) {
     endBySignal(signal_number);
 }
 
-// Before curses starts, which then keeps these handlers instead of installing its own.
+// Before curses starts, which then keeps these handlers instead of installing its own. A signal
+// that whoever started the game chose to ignore stays ignored, as curses would leave it.
 void installSignalHandlers() {
     struct sigaction action {};
     action.sa_handler = noteEndingSignal;
@@ -62,8 +66,15 @@ void installSignalHandlers() {
         sigaddset(&action.sa_mask, signal_number);
     // Curses' reads and writes go on; the loop's sleep is cut short all the same.
     action.sa_flags = SA_RESTART;
-    for (const int signal_number : ENDING_SIGNALS)
+    for (const int signal_number : ENDING_SIGNALS) {
+        struct sigaction found {};
+        sigaction(signal_number, nullptr, &found);
+        if (found.sa_handler == SIG_IGN) {
+            hangUpIgnored = hangUpIgnored || signal_number == SIGHUP;
+            continue;
+        }
         sigaction(signal_number, &action, nullptr);
+    }
 }
 
 } // namespace
@@ -127,7 +138,8 @@ void GameManager::startPlayback(const Demo& demo) {
 void GameManager::run(int frame_time) {
     frameTime = frame_time;
     Clock clock;
-    while (!gameOver && endingSignal == 0) {
+    const InputManager& input = InputManager::getInstance();
+    while (!gameOver && endingSignal == 0 && !input.isTerminalLost()) {
         clock.delta();
         pass();
         const long long time_left = frameTime - clock.split();
@@ -151,9 +163,14 @@ void GameManager::pass() {
 
 int GameManager::getEndingSignal() const { return endingSignal; }
 
+bool GameManager::hasLostTerminal() const { return InputManager::getInstance().isTerminalLost(); }
+
 void GameManager::reraiseEndingSignal() const {
     if (endingSignal != 0)
         endBySignal(endingSignal);
+    // A terminal that went away is a hang-up that never came.
+    else if (hasLostTerminal() && !hangUpIgnored)
+        endBySignal(SIGHUP);
 }
 
 void GameManager::shutDown() {

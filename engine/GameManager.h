@@ -15,8 +15,8 @@ public:
     int startUp(long seed);
     void shutDown() override;
 
-    // Runs passes until the game is over or one of the ending signals (interrupt, terminate,
-    // quit, hang-up) comes, then shuts down.
+    // Runs passes until the game is over, one of the ending signals (interrupt, terminate,
+    // quit, hang-up) comes or the terminal goes away, then shuts down.
     void run(int frame_time);
     // One pass of the loop without its wait: step event, input, update, draw, swap.
     void pass();
@@ -34,7 +34,10 @@ public:
 
     // The signal that ended the loop, 0 if none did.
     int getEndingSignal() const;
-    // Ends the process by that signal, so that its parent sees why; returns only if none came.
+    // Whether the loop ended because the terminal went away.
+    bool hasLostTerminal() const;
+    // Ends the process by that signal, so that its parent sees why, and by a hang-up after the
+    // terminal went away; returns only if neither happened, or when hang-ups were ignored.
     void reraiseEndingSignal() const;
 
 private:

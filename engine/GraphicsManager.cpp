@@ -2,6 +2,7 @@
 
 #include "Frame.h"
 #include "LogManager.h"
+#include "Utility.h"
 
 #include <curses.h>
 
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <limits>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -17,6 +19,7 @@
 // Declared here rather than through term.h, whose capability macros (lines, columns) would
 // rewrite names of the engine's own.
 extern "C" int tputs(const char* p_str, int affected_lines, int (*p_putc)(int));
+extern "C" int putp_sp(SCREEN* p_sp, const char* p_str);
 
 namespace {
 
@@ -120,7 +123,8 @@ int GraphicsManager::startUp() {
     if (p_term == nullptr || *p_term == '\0')
         return refuse("Error starting Curses\n",
                       "TERM is not set; run the game in a terminal emulator");
-    const std::string term = p_term;
+    // The value reaches the player's terminal in the refusals below.
+    const std::string term = printableText(p_term);
     terminalFd = fileno(p_terminalOut);
     tcgetattr(terminalFd, &foundModes);
     p_screen = newterm(nullptr, p_terminalOut, p_terminalIn);
@@ -192,10 +196,25 @@ int GraphicsManager::refuse(const char* p_message, const std::string& cause) {
 }
 
 void GraphicsManager::shutDown() {
+    // Curses leaves the cursor at the start of the bottom row, on the last frame where the
+    // terminal has no alternate screen (or ignores it): a newline there scrolls the frame up
+    // whole and leaves a blank row for what follows. With an alternate screen it goes with the
+    // screen the terminal drops. A row left open by the log before curses started is ended
+    // once the terminal is back, and starts a fresh row below the frame all the same.
+    if (cursesRunning != 0 && !LogManager::getInstance().hasOpenOutputLine()) {
+        // Through the screen's own output, which also carries what endwin() sends after.
+        mvcur_sp(p_screen, getcury(curscr), getcurx(curscr), getmaxy(curscr) - 1, 0);
+        putp_sp(p_screen, "\n");
+    }
     if (endwin() == ERR)
         std::fputs("error shuting down\n", stdout);
     // A signal during endwin() still finds the terminal to hand back.
     cursesRunning = 0;
+}
+
+bool GraphicsManager::terminalGone() const {
+    pollfd terminal{fileno(p_terminalIn), POLLIN, 0};
+    return poll(&terminal, 1, 0) > 0 && (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 void GraphicsManager::restoreTerminalFromSignal() {

@@ -28,7 +28,12 @@ public:
     // Takes the terminal over; where it cannot, ends curses again, so the terminal is left as
     // it was found, and says why.
     int startUp() override;
+    // Hands the terminal back. Where the terminal has no alternate screen the last frame stays
+    // on it, and what is printed after the game goes on a fresh row below it.
     void shutDown() override;
+    // Whether the terminal curses reads from is gone (its other end closed), as far as can be
+    // told without reading from it and so taking a key from curses.
+    bool terminalGone() const;
     // Why start-up refused the terminal, in words for the player; empty once started.
     const std::string& getStartUpFailure() const { return startUpFailure; }
     // Hands the terminal back as curses found it, with calls a signal handler may make only;

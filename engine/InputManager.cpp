@@ -51,7 +51,7 @@ struct MouseReport {
 };
 
 InputManager::InputManager()
-    : pass(0), recording(false), playbackState(PLAYBACK_OFF), nextInput(0) {
+    : terminalLost(false), pass(0), recording(false), playbackState(PLAYBACK_OFF), nextInput(0) {
     startUp();
 }
 
@@ -123,8 +123,10 @@ void InputManager::getInput() {
     const std::int64_t this_pass = pass++;
     wtimeout(stdscr, 0);
     const int code = wgetch(stdscr);
-    if (code == ERR)
+    if (code == ERR) {
+        noteNothingRead();
         return;
+    }
     if (code == KEY_RESIZE)
         repaintAfterResize();
     MEVENT event;
@@ -136,6 +138,11 @@ void InputManager::getInput() {
         demo.inputs.push_back(DemoInput{this_pass, code, has_report, report.x, report.y,
                                         static_cast<std::uint32_t>(report.buttons)});
     deliver(code, has_report ? &report : nullptr);
+}
+
+// Curses answers a terminal that has gone as it answers one with no key waiting.
+void InputManager::noteNothingRead() {
+    terminalLost = terminalLost || GraphicsManager::getInstance().terminalGone();
 }
 
 void InputManager::deliver(int code, const MouseReport* p_report) {
@@ -160,8 +167,10 @@ void InputManager::playBack() {
     wtimeout(stdscr, 0);
     for (int read = 0; read < 64; read++) {
         const int typed = wgetch(stdscr);
-        if (typed == ERR)
+        if (typed == ERR) {
+            noteNothingRead();
             break;
+        }
         MEVENT ignored;
         if (typed == KEY_MOUSE)
             getmouse(&ignored);

@@ -26,6 +26,8 @@ public:
     void shutDown() override;
 
     void getInput();
+    // Whether a read found the terminal gone: no key will ever come again.
+    bool isTerminalLost() const { return terminalLost; }
 
     // From the next pass on, every code read is kept with its pass, into a recording that
     // starts from the header given (seed, size, sprites).
@@ -44,7 +46,10 @@ private:
     // The code read in a pass, and with a mouse code the report curses gave, if any.
     void deliver(int code, const MouseReport* p_report);
     void playBack();
+    // After a read that found nothing: whether the terminal has gone.
+    void noteNothingRead();
 
+    bool terminalLost;
     // Passes read since recording or playback started.
     std::int64_t pass;
     bool recording;

@@ -4,7 +4,7 @@
 
 #include <cstdarg>
 
-LogManager::LogManager() : doFlush(true), p_f(nullptr) { startUp(true); }
+LogManager::LogManager() : doFlush(true), p_f(nullptr), outputLineOpen(false) { startUp(true); }
 
 LogManager::~LogManager() { shutDown(); }
 
@@ -17,8 +17,7 @@ int LogManager::startUp(bool flush) {
     doFlush = flush;
     p_f = std::fopen("kestrin.log", "w");
     if (p_f == nullptr) {
-        std::fputs("Error opening file", stdout);
-        std::fflush(stdout);
+        complain("Error opening file");
         return -1;
     }
     writeLog("start up");
@@ -43,14 +42,27 @@ int LogManager::writeLog(const char* fmt, ...) {
     const int written = std::vfprintf(p_f, fmt, args);
     va_end(args);
     if (written < 0) {
-        std::fputs("Error could not write to log file", stdout);
-        std::fflush(stdout);
+        complain("Error could not write to log file");
         return -1;
     }
     std::fputc('\n', p_f);
     if (doFlush)
         std::fflush(p_f);
     return 0;
+}
+
+void LogManager::complain(const char* p_message) {
+    std::fputs(p_message, stdout);
+    std::fflush(stdout);
+    outputLineOpen = true;
+}
+
+void LogManager::endOutputLine() {
+    if (!outputLineOpen)
+        return;
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    outputLineOpen = false;
 }
 
 char* LogManager::getTimeString() const { return ugetTimeString(); }

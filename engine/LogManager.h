@@ -17,9 +17,19 @@ public:
     int writeLog(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     char* getTimeString() const;
 
+    // Whether one of the log's own failure messages, which end without a newline, is the last
+    // thing on its row of standard output.
+    bool hasOpenOutputLine() const { return outputLineOpen; }
+    // Ends that row, so that what is printed next starts on a row of its own.
+    void endOutputLine();
+
 private:
     LogManager();
 
+    // Writes a failure message of the log's own to standard output.
+    void complain(const char* p_message);
+
     bool doFlush;
     std::FILE* p_f;
+    bool outputLineOpen;
 };

@@ -71,6 +71,7 @@ Player::Player() {
 
     scoreStepCount = 0;
     isAlive = true;
+    gaveUp = false;
     fireSlowdown = 5;
     fireCountdown = 5;
     basicAmmoCount = 100;
@@ -134,6 +135,7 @@ void Player::kbd(EventKeyboard* p_keyboard_event) {
         face(FACING_RIGHT, p_spriteRight);
         break;
     case 'q':
+        gaveUp = true;
         setIsAlive(false);
         new Gameover;
         break;

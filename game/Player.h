@@ -34,6 +34,9 @@ public:
     void makeBarrier();
 
     void setIsAlive(bool new_is_alive) { isAlive = new_is_alive; }
+    bool getIsAlive() const { return isAlive; }
+    // Whether the game ended by the player's own 'q', rather than by a zombie's touch.
+    bool hasGivenUp() const { return gaveUp; }
     int getDirectionFacing() const { return directionFacing; }
     int getBasicAmmoCount() const { return basicAmmoCount; }
 
@@ -46,6 +49,7 @@ private:
 
     int scoreStepCount;
     bool isAlive;
+    bool gaveUp;
     int fireSlowdown;
     int fireCountdown;
     int basicAmmoCount;

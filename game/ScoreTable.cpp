@@ -1,12 +1,14 @@
 #include "ScoreTable.h"
 
 #include "engine/Demo.h"
+#include "engine/Utility.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -73,25 +75,78 @@ bool isDemoName(const std::string& name) {
                        [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The first file that kept the table from being written, and the system's reason.
+// The first file that kept the table from being written, and why.
 struct Failure {
     std::string path;
-    int error = 0;
+    std::string reason;
 
-    int set(const std::string& failed_path) {
+    // For the system's reason, from errno.
+    int set(const std::string& failed_path) { return setReason(failed_path, std::strerror(errno)); }
+    int setReason(const std::string& failed_path, const std::string& why) {
         if (path.empty()) {
             path = failed_path;
-            error = errno;
+            reason = why;
         }
         return -1;
     }
 };
 
-int lockWhole(int fd) {
-    while (flock(fd, LOCK_EX) != 0)
-        if (errno != EINTR)
-            return -1;
-    return 0;
+// Long enough for another game to write its table, short enough that an ending game does not
+// seem to hang once the terminal is back.
+const long LOCK_WAIT_MS = 2000;
+const useconds_t LOCK_RETRY_US = 20 * 1000;
+
+long long monotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// No write bit for anyone: the owner's wish, which root's right to write anyway must not undo.
+bool hasWriteBit(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The lock file beside the table, a plain file of its own, locked within the wait; -1 when it
+// could not be had.
+int takeLock(const std::string& lock_path, const std::string& path, Failure& failure) {
+    // Never through a link, which could make the game create or lock a file elsewhere; never
+    // held open by a program the game starts.
+    const int fd = open(lock_path.c_str(),
+                        O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return errno == ELOOP ? failure.setReason(lock_path, "a symbolic link, not a file")
+                              : failure.set(lock_path);
+    struct stat status;
+    const int refused = fstat(fd, &status) != 0 ? failure.set(lock_path)
+                        : !S_ISREG(status.st_mode)
+                            ? failure.setReason(lock_path, "not a regular file")
+                            : 0;
+    if (refused != 0) {
+        close(fd);
+        return -1;
+    }
+    const long long deadline = monotonicMs() + LOCK_WAIT_MS;
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK && monotonicMs() < deadline) {
+            usleep(LOCK_RETRY_US);
+            continue;
+        }
+        if (errno == EWOULDBLOCK)
+            failure.setReason(path, "another game holds the table");
+        else if (errno != EINTR)
+            failure.set(lock_path);
+        else
+            continue;
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 int readAll(int fd, std::string& text) {
@@ -123,33 +178,39 @@ int writeAll(int fd, const std::string& text) {
     return 0;
 }
 
-// The first 64 KiB of a regular file and its status; errno says why not. Non-blocking, so that
-// a pipe put in the table's place cannot hold the game up.
-int readRegular(const std::string& path, std::string& text, struct stat& status) {
+// The first 64 KiB of a regular file, and its mode. Anything else (a folder, a pipe, a device)
+// is refused, like a file that cannot be opened, with -1 and errno set.
+int readRegularFile(const std::string& path, std::string& text, mode_t& mode) {
+    // Non-blocking, so that a pipe put in the table's place cannot hold the game up.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    int result = fstat(fd, &status);
-    if (result == 0 && !S_ISREG(status.st_mode)) {
+    struct stat status;
+    int result = 0;
+    if (fstat(fd, &status) != 0) {
+        result = -1;
+    } else if (!S_ISREG(status.st_mode)) {
         errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
         result = -1;
+    } else if (readAll(fd, text) != 0) {
+        result = -1;
+    } else {
+        mode = status.st_mode & 07777;
     }
-    if (result == 0)
-        result = readAll(fd, text);
     const int error = errno;
     close(fd);
     errno = error;
     return result;
 }
 
-// The table's text, and its mode for the table that replaces it; a missing table is an empty
-// one.
+// The table's text, and its mode for the table that replaces it, when it may be replaced; a
+// missing table is an empty one.
 int readTable(const std::string& path, std::string& text, mode_t& mode, Failure& failure) {
-    struct stat status;
-    if (readRegular(path, text, status) != 0)
+    if (readRegularFile(path, text, mode) != 0)
         return errno == ENOENT ? 0 : failure.set(path);
-    mode = status.st_mode & 07777;
-    // A table the player made read-only stays as it is, although the folder would let a new
+    if (!hasWriteBit(mode))
+        return failure.setReason(path, "read-only");
+    // A table the player may not write stays as it is, although the folder would let a new
     // file take its name.
     if (access(path.c_str(), W_OK) != 0)
         return failure.set(path);
@@ -193,7 +254,7 @@ void ScoreTable::keepDemos(const std::string& folder, const ScoreTable& table, s
         if (!kept)
             unlink(demo_path.c_str());
         if (!why.empty())
-            std::fprintf(stderr, "kestrin: demo not kept: %s\n", why.c_str());
+            std::fprintf(stderr, "kestrin: demo not kept: %s\n", printableText(why).c_str());
     }
     DIR* const p_folder = opendir(folder.c_str());
     if (p_folder == nullptr)
@@ -211,8 +272,8 @@ void ScoreTable::keepDemos(const std::string& folder, const ScoreTable& table, s
 
 int ScoreTable::load(const std::string& path) {
     std::string text;
-    struct stat status;
-    const int result = readRegular(path, text, status);
+    mode_t mode = 0;
+    const int result = readRegularFile(path, text, mode);
     parse(result == 0 ? text : std::string());
     return result;
 }
@@ -267,13 +328,18 @@ std::string ScoreTable::format() const {
 int ScoreTable::record(const std::string& path, const ScoreEntry& entry, int& best,
                        const Demo* p_demo) {
     Failure failure;
-    const std::string lock_path = path + ".lock";
-    // The lock lies on a file that is never renamed, so every game waits on the same one;
-    // closing it lets the next game in.
-    const int lock = open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC, 0644);
-    if (lock < 0 || lockWhole(lock) != 0)
-        failure.set(lock_path);
+    // A folder without a write bit is read-only however the game is run; not even the lock
+    // file is made in it.
+    struct stat folder;
+    int lock = -1;
+    if (stat(folderOf(path).c_str(), &folder) == 0 && !hasWriteBit(folder.st_mode))
+        failure.setReason(path, "read-only");
+    else
+        // The lock lies on a file that is never renamed, so every game waits on the same one;
+        // closing it lets the next game in.
+        lock = takeLock(path + ".lock", path, failure);
 
+    // The best score is worked out whether or not the table can be written.
     std::string text;
     mode_t mode = 0644;
     readTable(path, text, mode, failure);
@@ -288,7 +354,35 @@ int ScoreTable::record(const std::string& path, const ScoreEntry& entry, int& be
 
     if (failure.path.empty())
         return 0;
-    std::fprintf(stderr, "kestrin: score not kept: %s: %s\n", failure.path.c_str(),
-                 std::strerror(failure.error));
+    std::fprintf(stderr, "kestrin: score not kept: %s: %s\n", printableText(failure.path).c_str(),
+                 failure.reason.c_str());
     return -1;
+}
+
+void ScoreTable::show(const std::string& path) {
+    // Whatever cannot be read is no table; its entries are read as the game reads them.
+    std::string text;
+    mode_t mode = 0;
+    if (readRegularFile(path, text, mode) != 0)
+        text.clear();
+    ScoreTable table;
+    table.parse(text);
+    if (table.entries.empty()) {
+        std::puts("No scores yet: finish a game and it will be kept here.");
+        return;
+    }
+    std::printf("Best scores, kept in %s:\n", printableText(path).c_str());
+    bool demos = false;
+    for (std::size_t i = 0; i < table.entries.size(); i++) {
+        // A demo is marked only where one can be played: a regular file by its entry's name.
+        struct stat status;
+        const bool demo =
+            stat((demoFolder(path) + "/" + table.demoName(i)).c_str(), &status) == 0 &&
+            S_ISREG(status.st_mode);
+        demos = demos || demo;
+        std::printf("%2zu. %7d  %s%s\n", i + 1, table.entries[i].score,
+                    table.entries[i].date.c_str(), demo ? "  demo" : "");
+    }
+    if (demos)
+        std::puts("A game marked demo plays again with: kestrin --replay N");
 }

@@ -33,12 +33,18 @@ public:
 
     // Adds the entry to the table file at the path, under the lock file beside it; best is
     // the best score of the table with the entry. Returns 0, or -1 after one line on standard
-    // error when the file had to be left as it was. The entry's demo, when there is one and
-    // the entry is among the ten, is kept in the demo folder beside the table, and the demos
-    // of entries that left it are removed; a demo that cannot be kept costs one line on
-    // standard error, never the table.
+    // error when the file had to be left as it was: read-only (no write bit on it or on its
+    // folder, whoever runs the game), its lock held by another game for longer than a wait of
+    // about two seconds, or the lock file a link or no regular file. The entry's demo, when
+    // there is one and the entry is among the ten, is kept in the demo folder beside the table,
+    // and the demos of entries that left it are removed; a demo that cannot be kept costs one
+    // line on standard error, never the table.
     static int record(const std::string& path, const ScoreEntry& entry, int& best,
                       const Demo* p_demo = nullptr);
+    // Prints the table file at the path on standard output, for a player to read: its entries
+    // as record() reads them, ranked and marked where they have a demo, or a line that there
+    // are none yet.
+    static void show(const std::string& path);
 
     // The folder of demos beside the table at the path.
     static std::string demoFolder(const std::string& path);

@@ -4,8 +4,10 @@
 #include "engine/GameManager.h"
 #include "engine/GraphicsManager.h"
 #include "engine/InputManager.h"
+#include "engine/LogManager.h"
 #include "engine/ObjectList.h"
 #include "engine/ResourceManager.h"
+#include "engine/Utility.h"
 #include "engine/ViewObject.h"
 #include "engine/WorldManager.h"
 #include "game/Menu.h"
@@ -13,22 +15,42 @@
 #include "game/ScoreTable.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
+#include <iterator>
+#include <unistd.h>
 
 namespace {
 
 // Beside the log, in the folder the game runs in.
 const char* const SCORE_FILE = "kestrin.scores";
 
-bool playerExists() {
+const Player* findPlayer() {
     const ObjectList all = WorldManager::getInstance().getAllObjects();
     for (ObjectListIterator li = all.createIterator(); !li.isDone(); li.next())
         if (li.currentObject()->getType() == PLAYER_TYPE)
-            return true;
-    return false;
+            return dynamic_cast<const Player*>(li.currentObject());
+    return nullptr;
+}
+
+// How the game ended, as the player should hear it: the player's own fate first, since a
+// signal or a lost terminal in the count-down only cut the game-over picture short.
+const char* endingLine(const Player& player) {
+    const GameManager& game = GameManager::getInstance();
+    if (player.hasGivenUp())
+        return "You gave up.";
+    if (!player.getIsAlive())
+        return "Caught by a zombie.";
+    if (game.hasLostTerminal())
+        return "The terminal went away.";
+    return "Stopped by a signal.";
+}
+
+std::string workingFolder() {
+    char folder[4096];
+    return getcwd(folder, sizeof folder) != nullptr ? folder : "the folder the game runs in";
 }
 
 // The local day as YYYY-MM-DD.
@@ -43,11 +65,24 @@ std::string today() {
 
 } // namespace
 
-void loadSprites() {
+int loadSprites() {
     ResourceManager& resources = ResourceManager::getInstance();
     // A file that fails is logged by the resource manager; the game runs on without it.
+    int failed = 0;
     for (const SpriteFile& entry : SPRITE_CATALOGUE)
-        resources.loadSprite(entry.file, entry.label);
+        failed += resources.loadSprite(entry.file, entry.label) != 0;
+    return failed;
+}
+
+void reportUnloadedSprites(int failed) {
+    if (failed == 0)
+        return;
+    std::fprintf(stderr,
+                 "kestrin: %d of %zu sprite files could not be loaded from %s; run the game in "
+                 "the folder that holds them (make play does), or through the installed kestrin "
+                 "command\n",
+                 failed, std::size(SPRITE_CATALOGUE), printableText(workingFolder()).c_str());
+    std::fflush(stderr);
 }
 
 void drawHUD() {
@@ -75,7 +110,8 @@ void recordScore(Demo* p_demo) {
     // The world keeps its objects through the shut-down; a player among them means a game was
     // played, while quitting from the title leaves none and nothing to keep.
     const ViewObject* const p_score = findScoreCounter();
-    if (p_score == nullptr || !playerExists())
+    const Player* const p_player = findPlayer();
+    if (p_score == nullptr || p_player == nullptr)
         return;
     const ScoreEntry entry{p_score->getValue(), today()};
     if (p_demo != nullptr) {
@@ -86,16 +122,8 @@ void recordScore(Demo* p_demo) {
     int best = entry.score;
     // A table that could not be written has been reported; the player still sees the score.
     ScoreTable::record(SCORE_FILE, entry, best, p_demo);
-    std::printf("Score %d, best %d\n", entry.score, best);
+    std::printf("%s\nScore %d, best %d\n", endingLine(*p_player), entry.score, best);
     std::fflush(stdout);
-}
-
-std::string shownText(const std::string& text) {
-    std::string shown = text;
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < ' ' || c == 127)
-            c = '?';
-    return shown;
 }
 
 int demoToPlay(Demo& demo, std::string& title) {
@@ -113,27 +141,28 @@ int demoToPlay(Demo& demo, std::string& title) {
             if (rank == std::to_string(i + 1))
                 index = i;
         if (index == table.getEntries().size()) {
-            std::printf("kestrin: there is no game #%s in the table of best scores\n",
-                        shownText(rank).c_str());
+            std::fprintf(stderr, "kestrin: there is no game #%s in the table of best scores\n",
+                         printableText(rank).c_str());
             return -1;
         }
         title = "#" + rank + " (" + table.getEntries()[index].date + ")";
         path = ScoreTable::demoFolder(SCORE_FILE) + "/" + table.demoName(index);
         if (Demo::read(path, demo, why) != 0 && errno == ENOENT) {
-            std::printf("kestrin: game %s has no demo\n", title.c_str());
+            std::fprintf(stderr, "kestrin: game %s has no demo\n", title.c_str());
             return -1;
         }
     } else if (p_file != nullptr && *p_file != '\0') {
         path = p_file;
-        title = shownText(path);
+        title = printableText(path);
         Demo::read(path, demo, why);
     } else {
         return 0;
     }
     if (why.empty() && demo.gameName != GAME_NAME)
-        why = "it is a demo of another game (" + shownText(demo.gameName) + ")";
+        why = "it is a demo of another game (" + printableText(demo.gameName) + ")";
     if (!why.empty()) {
-        std::printf("kestrin: cannot play %s: %s\n", shownText(path).c_str(), why.c_str());
+        std::fprintf(stderr, "kestrin: cannot play %s: %s\n", printableText(path).c_str(),
+                     why.c_str());
         return -1;
     }
     return 1;
@@ -144,7 +173,8 @@ int reportReplay(const Demo& demo, const std::string& title, bool same_sprites) 
     const int score = p_score != nullptr ? p_score->getValue() : 0;
     const PlaybackState state = InputManager::getInstance().getPlaybackState();
     int status = 0;
-    if (state == PLAYBACK_STOPPED || GameManager::getInstance().getEndingSignal() != 0) {
+    const GameManager& game = GameManager::getInstance();
+    if (state == PLAYBACK_STOPPED || game.getEndingSignal() != 0 || game.hasLostTerminal()) {
         std::printf("Replay of %s ended early: score %d\n", title.c_str(), score);
     } else if (!same_sprites) {
         std::printf("Replay of %s differs: the sprite files are not those it was recorded "
@@ -153,8 +183,8 @@ int reportReplay(const Demo& demo, const std::string& title, bool same_sprites) 
         status = 1;
     } else if (state != PLAYBACK_FINISHED || score != demo.score) {
         std::printf("Replay of %s differs: score %d, but the demo recorded %d (%s %s)\n",
-                    title.c_str(), score, demo.score, shownText(demo.gameName).c_str(),
-                    shownText(demo.gameVersion).c_str());
+                    title.c_str(), score, demo.score, printableText(demo.gameName).c_str(),
+                    printableText(demo.gameVersion).c_str());
         status = 1;
     } else {
         std::printf("Replay of %s: score %d\n", title.c_str(), score);
@@ -167,25 +197,30 @@ int reportReplay(const Demo& demo, const std::string& title, bool same_sprites) 
 // main of their own; only the executable is compiled with KESTRIN_MAIN.
 #ifdef KESTRIN_MAIN
 int main() {
+    // Asked by the launcher for the table of best scores: printed as the game reads it, with
+    // no terminal taken over and no log written.
+    const char* const p_shown_table = std::getenv("KESTRIN_SHOW_SCORES");
+    if (p_shown_table != nullptr) {
+        ScoreTable::show(p_shown_table);
+        return 0;
+    }
     // What the launcher asks to play is read before the terminal is taken over, so that a
     // demo refused leaves it as it was.
     Demo demo;
     std::string title;
     const int replaying = demoToPlay(demo, title);
-    if (replaying < 0) {
-        std::fflush(stdout);
+    if (replaying < 0)
         return 1;
-    }
     GameManager& game = GameManager::getInstance();
     // Without a usable terminal nothing could be drawn or read; the graphics manager has
-    // already said so on standard output, and has left the terminal as it was.
+    // already said so on standard output, and has left the terminal as it was. The cause goes
+    // to standard error, which still reaches the player when the output is redirected.
     const GraphicsManager& graphics = GraphicsManager::getInstance();
     if (!graphics.isStarted()) {
-        std::printf("kestrin: %s\n", graphics.getStartUpFailure().c_str());
-        std::fflush(stdout);
+        std::fprintf(stderr, "kestrin: %s\n", graphics.getStartUpFailure().c_str());
         return 1;
     }
-    loadSprites();
+    const int unloaded_sprites = loadSprites();
     // Every game is recorded from its first pass, the title's included. The sprites are let go
     // at the shut-down, so they are compared with the demo's now.
     const bool same_sprites = demo.spriteDigest == ResourceManager::getInstance().getSpriteDigest();
@@ -196,6 +231,9 @@ int main() {
     new Menu;
     drawHUD();
     game.run(33);
+    // The terminal is back: what is printed now starts on a row of its own.
+    LogManager::getInstance().endOutputLine();
+    reportUnloadedSprites(unloaded_sprites);
     int status = 0;
     if (replaying == 1) {
         status = reportReplay(demo, title, same_sprites);
@@ -204,6 +242,7 @@ int main() {
         recordScore(&recording);
     }
     game.reraiseEndingSignal();
-    return status;
+    // The terminal went away while hang-ups were ignored: the status a hang-up would give.
+    return game.hasLostTerminal() ? 128 + SIGHUP : status;
 }
 #endif

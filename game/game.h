@@ -42,8 +42,13 @@ inline const SpriteFile SPRITE_CATALOGUE[] = {
     {"barrier-spr.txt", "barrier"},
 };
 
-// Loads every picture of the game from the working directory under its label.
-void loadSprites();
+// Loads every picture of the game from the working directory under its label; returns how
+// many of the files could not be loaded (not opened, or refused as malformed).
+int loadSprites();
+
+// After the game, once the terminal is back: one line on standard error that names how many
+// sprite files could not be loaded, where from, and what to do; nothing when all were.
+void reportUnloadedSprites(int failed);
 
 // Puts the score counter at the top of the screen.
 void drawHUD();
@@ -52,7 +57,8 @@ void drawHUD();
 ViewObject* findScoreCounter();
 
 // After a game that was played, keeps its score in the table of best scores in the working
-// folder, with its demo when one is given, and prints it with the best one on standard output.
+// folder, with its demo when one is given, and prints, on standard output, a line that says how
+// the game ended, then the score with the best one.
 void recordScore(Demo* p_demo = nullptr);
 
 // The demo the launcher asks for through the environment (KESTRIN_DEMO, a file; or
@@ -64,6 +70,3 @@ int demoToPlay(Demo& demo, std::string& title);
 // After a replay, its one line: the score, or how the replay differs from the recording, by its
 // score or by its sprites (then 1, the exit status; else 0).
 int reportReplay(const Demo& demo, const std::string& title, bool same_sprites);
-
-// The text with control characters shown as '?'.
-std::string shownText(const std::string& text);

@@ -187,7 +187,10 @@ int main() {
     new Round;
     game.run(33);
 
-    // The terminal is the player's again: the result stays on it.
+    // The terminal is the player's again: the result stays on it, even after Ctrl-C, which
+    // then ends the game as the signal would have, so that its shell sees why.
     std::printf("Letterfall: caught %d, missed %d\n", caught, missed);
+    std::fflush(stdout);
+    game.reraiseEndingSignal();
     return 0;
 }

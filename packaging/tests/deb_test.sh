@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package from this build, checks what it holds, unpacks it into a folder
-# whose path holds a blank, and plays the unpacked launcher in tmux from a folder that has
-# nothing to do with the game.
+# Builds the Debian packages from this build, the game's and the engine's -dev package, checks
+# what they hold, unpacks the game's into a folder whose path holds a blank, and plays the
+# unpacked launcher in tmux from a folder that has nothing to do with the game.
 #
 # deb_test.sh CPACK CPACK_CONFIG SOURCE_DIR VERSION
 set -u
@@ -15,10 +15,12 @@ config=$2
 source_dir=$3
 version=$4
 
-if ! command -v dpkg-deb >/dev/null; then
-    echo "SKIP: dpkg-deb is missing"
-    exit 77
-fi
+for tool in dpkg-deb dpkg-architecture; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is missing"
+        exit 77
+    fi
+done
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kestrin deb.XXXXXX")
 tmp=$(cd "$tmp" && pwd -P)
@@ -35,7 +37,7 @@ expect_eq() {
     fi
 }
 
-# --- The package ----------------------------------------------------------------------------
+# --- The game's package ---------------------------------------------------------------------
 
 # The package is built from the binaries this build tested; the make that runs the suite is
 # not the make CPack calls.
@@ -45,32 +47,53 @@ if ! env -u MAKEFLAGS -u MAKELEVEL -u DESTDIR "$cpack" --config "$config" -G DEB
     echo "FAIL: cpack could not build the package" >&2
     exit 1
 fi
-name=kestrin_${version}_$(dpkg --print-architecture).deb
+arch=$(dpkg --print-architecture)
+name=kestrin_${version}_$arch.deb
+dev_name=libkestrin-engine-dev_${version}_$arch.deb
 deb=$tmp/package/$name
-expect_eq "packages built" "$name" "$(cd "$tmp/package" && ls -- *.deb)"
-if [[ ! -f $deb ]]; then
-    echo "FAIL: no package $name" >&2
-    exit 1
-fi
+dev_deb=$tmp/package/$dev_name
+expect_eq "packages built" "$name"$'\n'"$dev_name" "$(cd "$tmp/package" && LC_ALL=C ls -- *.deb)"
+for file in "$deb" "$dev_deb"; do
+    if [[ ! -f $file ]]; then
+        echo "FAIL: no package ${file##*/}" >&2
+        exit 1
+    fi
+done
 
-field() { dpkg-deb -f "$deb" "$1"; }
-expect_eq "Package" kestrin "$(field Package)"
-expect_eq "Version" "$version" "$(field Version)"
-expect_eq "Architecture" "$(dpkg --print-architecture)" "$(field Architecture)"
-expect_eq "Section" games "$(field Section)"
-expect_eq "Maintainer" "The Kestrin authors <kestrin@example.org>" "$(field Maintainer)"
+field() { dpkg-deb -f "$1" "$2"; }
+
+# check_fields DEB PACKAGE SECTION: the control fields both packages share.
+check_fields() {
+    local deb=$1 description summary long
+    expect_eq "Package" "$2" "$(field "$deb" Package)"
+    expect_eq "Version of $2" "$version" "$(field "$deb" Version)"
+    expect_eq "Architecture of $2" "$arch" "$(field "$deb" Architecture)"
+    expect_eq "Section of $2" "$3" "$(field "$deb" Section)"
+    expect_eq "Maintainer of $2" "The Kestrin authors <kestrin@example.org>" \
+        "$(field "$deb" Maintainer)"
+    description=$(field "$deb" Description)
+    summary=${description%%$'\n'*}
+    long=${description#*$'\n'}
+    [[ -n $summary && $long != "$description" ]] ||
+        check_failed "$2 has no long description: [$description]"
+    [[ $long != *"$summary"* ]] || check_failed "the long description of $2 repeats the summary"
+    expect_eq "description lines of $2 over 80 columns" "" "$(awk 'length > 80' <<<"$long")"
+}
+
+# check_listing WHAT EXPECTED LISTING: every file with its mode and owner as expected; the
+# folders are all root's and open to everyone.
+check_listing() {
+    expect_eq "files in $1" "$2" \
+        "$(awk '$1 !~ /^d/ { print $1, $2, $6 }' <<<"$3" | LC_ALL=C sort)"
+    expect_eq "folders in $1 not root's or not 755" "" \
+        "$(awk '$1 ~ /^d/ && ($1 != "drwxr-xr-x" || $2 != "root/root")' <<<"$3")"
+}
+
+check_fields "$deb" kestrin games
 # Worked out from the binary: the curses library and the C library are among them.
-depends=$(field Depends)
+depends=$(field "$deb" Depends)
 [[ $depends == *libncursesw6* && $depends == *libc6* ]] || check_failed "Depends: [$depends]"
-description=$(field Description)
-summary=${description%%$'\n'*}
-long=${description#*$'\n'}
-[[ -n $summary && $long != "$description" ]] || check_failed "no long description: [$description]"
-[[ $long != *"$summary"* ]] || check_failed "the long description repeats the summary"
-too_long=$(awk 'length > 80' <<<"$long")
-expect_eq "description lines over 80 columns" "" "$too_long"
 
-# Every file with its mode and owner; the folders are all root's and open to everyone.
 listing=$(dpkg-deb -c "$deb")
 sprites=$(cd "$source_dir/data" && LC_ALL=C ls -- *.txt)
 expected=$(
@@ -85,10 +108,7 @@ expected=$(
         done <<<"$sprites"
     } | LC_ALL=C sort
 )
-expect_eq "files in the package" "$expected" \
-    "$(awk '$1 !~ /^d/ { print $1, $2, $6 }' <<<"$listing" | LC_ALL=C sort)"
-expect_eq "folders not root's or not 755" "" \
-    "$(awk '$1 ~ /^d/ && ($1 != "drwxr-xr-x" || $2 != "root/root")' <<<"$listing")"
+check_listing "the game's package" "$expected" "$listing"
 
 unpacked="$tmp/un packed"
 mkdir "$unpacked"
@@ -121,8 +141,62 @@ expect_eq "license terms" "$(sed -n '/^Permission/,$p' "$source_dir/LICENSE")" \
     "$(awk '/^License: Expat$/ { terms = 1; next } terms && /^ / { sub(/^ /, ""); print }' \
         "$copyright" | sed 's/^\.$//')"
 
+# --- The engine's -dev package --------------------------------------------------------------
+
+check_fields "$dev_deb" libkestrin-engine-dev libdevel
+# A game built on the engine compiles against curses and links it; nothing else is needed.
+expect_eq "Depends of the -dev package" libncurses-dev "$(field "$dev_deb" Depends)"
+expect_eq "Source of the -dev package" kestrin "$(field "$dev_deb" Source)"
+
+# The library folder is the one Debian's compilers, CMake and pkg-config search.
+libdir=usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+dev_listing=$(dpkg-deb -c "$dev_deb")
+# CMake names one more targets file after the build's configuration.
+config_targets=$(awk '{ print $6 }' <<<"$dev_listing" |
+    grep -x "\./$libdir/cmake/KestrinEngine/KestrinEngineTargets-[a-z]*\.cmake")
+[[ -n $config_targets ]] || check_failed "no KestrinEngineTargets-<configuration>.cmake"
+expected=$(
+    {
+        for header in "$source_dir"/engine/*.h; do
+            echo "-rw-r--r-- root/root ./usr/include/kestrin/${header##*/}"
+        done
+        for file in libkestrin-engine.a pkgconfig/kestrin-engine.pc \
+            cmake/KestrinEngine/KestrinEngineConfig.cmake \
+            cmake/KestrinEngine/KestrinEngineConfigVersion.cmake \
+            cmake/KestrinEngine/KestrinEngineTargets.cmake; do
+            echo "-rw-r--r-- root/root ./$libdir/$file"
+        done
+        echo "-rw-r--r-- root/root $config_targets"
+        echo "-rw-r--r-- root/root ./usr/share/doc/libkestrin-engine-dev/changelog.gz"
+        echo "-rw-r--r-- root/root ./usr/share/doc/libkestrin-engine-dev/copyright"
+    } | LC_ALL=C sort
+)
+check_listing "the -dev package" "$expected" "$dev_listing"
+
+dev_unpacked="$tmp/dev un packed"
+mkdir "$dev_unpacked"
+dpkg-deb -x "$dev_deb" "$dev_unpacked" || check_failed "dpkg-deb -x of the -dev package failed"
+# Both packages come from one source: the same notice, the same history.
+for file in copyright changelog.gz; do
+    cmp -s "$doc/$file" "$dev_unpacked/usr/share/doc/libkestrin-engine-dev/$file" ||
+        check_failed "the -dev package's $file is not the game's"
+done
+for header in "$source_dir"/engine/*.h; do
+    cmp -s "$header" "$dev_unpacked/usr/include/kestrin/${header##*/}" ||
+        check_failed "the packaged ${header##*/} is not the tree's"
+done
+pc=$dev_unpacked/$libdir/pkgconfig/kestrin-engine.pc
+pc_variable() { PKG_CONFIG_PATH=${pc%/*} pkg-config --variable="$1" kestrin-engine; }
+if command -v pkg-config >/dev/null; then
+    expect_eq "the .pc file's libdir" "/$libdir" "$(pc_variable libdir)"
+    expect_eq "the .pc file's includedir" /usr/include "$(pc_variable includedir)"
+    # Compilers that default to an older standard get the headers' own.
+    [[ " $(PKG_CONFIG_PATH=${pc%/*} pkg-config --cflags kestrin-engine) " == *" -std=c++17 "* ]] ||
+        check_failed "the .pc file's Cflags do not ask for C++17"
+fi
+
 if ((failures)); then
-    echo "$failures check(s) of the package failed" >&2
+    echo "$failures check(s) of the packages failed" >&2
     exit 1
 fi
 

@@ -7,6 +7,9 @@
 #   MODE launcher: the launcher's options, folders, links and failures, with a stand-in game
 #   MODE manual:   the manual page renders without warnings and names the installed paths
 #   MODE play:     DESTDIR staging, the manifest, and the real game in a detached tmux session
+#   MODE together: twenty launches at once of one prefix into one state folder, all playing
+#   MODE scores:   --scores shows the table as the real game reads it
+#   MODE escapes:  names from outside reach the terminal with their control characters shown
 set -euo pipefail
 
 mode=$1
@@ -116,14 +119,20 @@ run() {
     done
     shift
     status=0
+    # No terminal, so a game that starts by mistake refuses at once instead of waiting for keys.
     (cd "$dir" && env -u XDG_STATE_HOME "${settings[@]}" "$launcher" "$@") \
-        >"$tmp/out" 2>"$tmp/err" || status=$?
+        </dev/null >"$tmp/out" 2>"$tmp/err" || status=$?
     out=$(cat "$tmp/out")
     err=$(cat "$tmp/err")
 }
 
 physical() {
     (cd "$1" && pwd -P)
+}
+
+# What a state folder holds besides sprites and the log, such as a launch's temporary links.
+leftovers() {
+    find "$1" -mindepth 1 -maxdepth 1 ! -name '*.txt' ! -name kestrin.log -printf '%f\n'
 }
 
 launcher_tests() {
@@ -134,12 +143,15 @@ launcher_tests() {
         cmp -s "$source_data/$name" "$data/$name" || fail "$name differs from the source"
     done
 
-    # A stand-in for the game reports where it ran and with how many arguments.
+    # A stand-in for the game reports where it ran, with how many arguments, and what it was
+    # asked through its environment.
     mkdir -p "${game%/*}"
     cat >"$game" <<'EOF'
 #!/bin/sh
 pwd -P > "$KESTRIN_TEST_REPORT"
 echo "$#" >> "$KESTRIN_TEST_REPORT"
+echo "scores ${KESTRIN_SHOW_SCORES-unset}" >> "$KESTRIN_TEST_REPORT"
+echo "demo ${KESTRIN_DEMO-unset}" >> "$KESTRIN_TEST_REPORT"
 exit 7
 EOF
     chmod 755 "$game"
@@ -149,7 +161,8 @@ EOF
     local base=(HOME="$home" KESTRIN_TEST_REPORT="$report")
     local state="$home/.local/state/kestrin"
 
-    # Options answer without starting the game or creating anything.
+    # Options answer without creating anything; only --scores asks the game program, which
+    # reads the table itself, and its status is the launcher's.
     run "$here" "${base[@]}" -- --help
     expect_eq "--help status" 0 "$status"
     [[ $out == "Usage: kestrin "* ]] || fail "--help printed [$out]"
@@ -157,11 +170,15 @@ EOF
     run "$here" "${base[@]}" -- --version
     expect_eq "--version status" 0 "$status"
     expect_eq "--version output" "kestrin $version" "$out"
-    run "$here" "${base[@]}" -- --scores
-    expect_eq "--scores status without a table" 0 "$status"
-    [[ $out == "No scores yet"* ]] || fail "--scores without a table printed [$out]"
-    expect_eq "--scores stderr" "" "$err"
     [[ ! -e $report ]] || fail "an option started the game"
+    run "$here" "${base[@]}" KESTRIN_DEMO=1 -- --scores
+    expect_eq "--scores status" 7 "$status"
+    expect_eq "--scores stderr" "" "$err"
+    expect_eq "what --scores asked the game program" "$(physical "$here")
+0
+scores $state/kestrin.scores
+demo unset" "$(cat "$report" 2>/dev/null)"
+    rm -f "$report"
     [[ ! -e $home/.local ]] || fail "an option created the state folder"
 
     local bad
@@ -175,12 +192,15 @@ EOF
     done
 
     # A normal start: the state folder under HOME, every sprite linked, the game's status
-    # passed on.
-    run "$here" "${base[@]}" --
+    # passed on, and nothing meant for one run of the game program inherited by a game.
+    run "$here" "${base[@]}" KESTRIN_SHOW_SCORES="$tmp/table" KESTRIN_DEMO=1 --
     expect_eq "status of the game" 7 "$status"
     expect_eq "stderr of a start" "" "$err"
     if [[ -d $state ]]; then
-        expect_eq "game's folder and arguments" "$(physical "$state")"$'\n'0 "$(cat "$report")"
+        expect_eq "game's folder, arguments and environment" "$(physical "$state")
+0
+scores unset
+demo unset" "$(cat "$report")"
         for name in $(sprite_names "$source_data"); do
             [[ -L $state/$name && $(readlink -f "$state/$name") == "$(readlink -f "$data/$name")" ]] ||
                 fail "$name is not linked to the installed file"
@@ -190,19 +210,6 @@ EOF
     fi
     expect_eq "folder the player stood in" "" "$(ls -A "$here")"
     rm -f "$report"
-
-    # --scores shows the state folder's table, best first, without what is damaged in it.
-    printf '57 2026-12-22\n\001\377 damage\n42 2026-12-21\n' >"$state/kestrin.scores"
-    run "$here" "${base[@]}" -- --scores
-    expect_eq "--scores status" 0 "$status"
-    expect_eq "--scores output" "Best scores, kept in $state/kestrin.scores:
- 1.      57  2026-12-22
- 2.      42  2026-12-21" "$out"
-    [[ ! -e $report ]] || fail "--scores started the game"
-    printf '\001\377 damage\n' >"$state/kestrin.scores"
-    run "$here" "${base[@]}" -- --scores
-    [[ $out == "No scores yet"* ]] || fail "--scores with a damaged table printed [$out]"
-    rm -f "$state/kestrin.scores"
 
     # XDG_STATE_HOME wins when absolute; a relative one would depend on the current folder.
     run "$here" "${base[@]}" XDG_STATE_HOME="$tmp/xdg state" --
@@ -217,10 +224,15 @@ EOF
     expect_eq "folder the player stood in" "" "$(ls -A "$here")"
     rm -f "$report"
 
-    # Links follow the installed files: stale ones go, broken ones are remade, new ones
-    # appear; the player's own files stay.
+    # Links follow the installed files: stale ones go, broken ones are remade, one to a folder
+    # is replaced (not joined by a link inside that folder), new ones appear, and a link that
+    # is already right stays the very link it was; the player's own files stay.
     ln -sfn "$data/gone-spr.txt" "$state/gone-spr.txt"
     ln -sfn /nonexistent/title-screen-spr.txt "$state/title-screen-spr.txt"
+    mkdir -p "$tmp/a folder"
+    ln -sfn "$tmp/a folder" "$state/ammo-pickup-spr.txt"
+    local kept_link
+    kept_link=$(stat -c '%i %z' "$state/player-up-spr.txt")
     rm -f "$state/barrier-spr.txt"
     echo "my own barrier" >"$state/barrier-spr.txt"
     echo "last game" >"$state/kestrin.log"
@@ -230,6 +242,11 @@ EOF
     [[ ! -L $state/gone-spr.txt ]] || fail "the stale link stayed"
     [[ $(readlink "$state/title-screen-spr.txt") == "$data/title-screen-spr.txt" ]] ||
         fail "the broken link was not remade"
+    [[ $(readlink "$state/ammo-pickup-spr.txt") == "$data/ammo-pickup-spr.txt" ]] ||
+        fail "the link to a folder was not replaced"
+    expect_eq "the folder a link pointed at" "" "$(ls -A "$tmp/a folder")"
+    expect_eq "the link that was right" "$kept_link" "$(stat -c '%i %z' "$state/player-up-spr.txt")"
+    expect_eq "links made under other names and left" "" "$(leftovers "$state")"
     [[ $(readlink "$state/new-spr.txt") == "$data/new-spr.txt" ]] || fail "no link to a new file"
     expect_eq "player's own sprite" "my own barrier" "$(cat "$state/barrier-spr.txt")"
     expect_eq "previous log" "last game" "$(cat "$state/kestrin.log")"
@@ -407,10 +424,231 @@ play_tests() {
     expect_eq "files left after uninstall" "" "$(files_below "$prefix")"
 }
 
+need_tmux() {
+    if ! command -v tmux >/dev/null; then
+        echo "SKIP: tmux is missing"
+        exit 77
+    fi
+}
+
+# Twenty players start the game at the same moment, into one state folder whose links all
+# need replacing: every launch reaches the title with its picture, loads every sprite, and quits
+# with q, status 0.
+together_tests() {
+    need_tmux
+    stage "$prefix" "$tmp/manifest.txt"
+    local home="$tmp/home of player" here="$tmp/somewhere else" runs="$tmp/runs" name
+    local state="$home/.local/state/kestrin" count=20 i
+    mkdir -p "$home" "$here" "$runs" "$state"
+    for name in $(sprite_names "$data"); do
+        ln -s "$tmp/old prefix/$name" "$state/$name"
+    done
+    ln -s "$tmp/old prefix/gone-spr.txt" "$state/gone-spr.txt"
+
+    # Each pane waits for the others, then starts the launcher and records its status and
+    # standard error, where a launch that lost a race would say so.
+    cat >"$runs/run.sh" <<'EOF'
+cd "$1" || exit 1
+touch "$3/ready.$4"
+while [ ! -e "$3/go" ]; do sleep 0.01; done
+"$2" 2>"$3/err.$4"
+echo $? >"$3/status.$4"
+exec sleep 3600
+EOF
+    socket="kestrin-together-$$-$RANDOM"
+    local pane=(env -u XDG_STATE_HOME HOME="$home" sh "$runs/run.sh" "$here" "$launcher" "$runs")
+    tmux -L "$socket" -f /dev/null new-session -d -s together -x 80 -y 35 "${pane[@]}" 0
+    for ((i = 1; i < count; i++)); do
+        tmux -L "$socket" new-window -d -t together "${pane[@]}" "$i"
+    done
+
+    local tries ready
+    for ((tries = 0; tries < 100; tries++)); do
+        ready=$(find "$runs" -name 'ready.*' | wc -l)
+        ((ready == count)) && break
+        sleep 0.1
+    done
+    expect_eq "panes ready to start" "$count" "$ready"
+    for ((i = 0; i < count; i++)); do
+        expect_eq "size of pane $i" 80x35 \
+            "$(tmux -L "$socket" display -p -t "together:$i" '#{pane_width}x#{pane_height}')"
+    done
+    touch "$runs/go"
+
+    # The title picture's first and last rows where the title screen puts them (row 20,
+    # column 20), and the score counter.
+    local margin first last screen
+    margin=$(printf '%20s' '')
+    # tmux leaves out the blanks that end a row.
+    first=$(sed -n 5p "$data/title-screen-spr.txt")
+    first=${first%"${first##*[! ]}"}
+    last=$(sed -n 14p "$data/title-screen-spr.txt")
+    last=${last%"${last##*[! ]}"}
+    title_shows() {
+        screen=$(tmux -L "$socket" capture-pane -p -t "together:$1" 2>/dev/null || true)
+        [[ $(sed -n 2p <<<"$screen") == *"Score 0"* &&
+            $(sed -n 21p <<<"$screen") == "$margin$first"* &&
+            $(sed -n 30p <<<"$screen") == "$margin$last"* ]]
+    }
+    local waiting=() left
+    for ((i = 0; i < count; i++)); do
+        waiting+=("$i")
+    done
+    for ((tries = 0; tries < 300 && ${#waiting[@]}; tries++)); do
+        left=()
+        for i in "${waiting[@]}"; do
+            title_shows "$i" || left+=("$i")
+        done
+        waiting=("${left[@]}")
+        sleep 0.1
+    done
+    for i in "${waiting[@]}"; do
+        title_shows "$i" ||
+            fail "launch $i shows no whole title screen; its screen was:"$'\n'"$screen"
+    done
+    for ((i = 0; i < count; i++)); do
+        tmux -L "$socket" send-keys -t "together:$i" q
+    done
+    for ((i = 0; i < count; i++)); do
+        for ((tries = 0; tries < 100; tries++)); do
+            [[ -s $runs/status.$i ]] && break
+            sleep 0.1
+        done
+        expect_eq "exit status of launch $i after q" 0 "$(cat "$runs/status.$i" 2>/dev/null)"
+        # Where a launch that lost a race, or a game that missed a sprite, would say so.
+        expect_eq "standard error of launch $i" "" "$(cat "$runs/err.$i" 2>/dev/null)"
+    done
+
+    for name in $(sprite_names "$data"); do
+        expect_eq "link $name" "$data/$name" "$(readlink "$state/$name")"
+    done
+    [[ ! -L $state/gone-spr.txt ]] || fail "the stale link stayed"
+    expect_eq "links made under other names and left" "" "$(leftovers "$state")"
+    expect_eq "folder the players stood in" "" "$(ls -A "$here")"
+}
+
+# --scores lists what the game itself keeps of the table: valid lines only, sorted and cut to
+# ten as a game sorts and cuts them, whatever order and damage the file holds.
+scores_tests() {
+    stage "$prefix" "$tmp/manifest.txt"
+    local home="$tmp/home of player" here="$tmp/somewhere else"
+    local state="$home/.local/state/kestrin" base=(HOME="$home")
+    mkdir -p "$home" "$here"
+    local none="No scores yet: finish a game and it will be kept here."
+
+    run "$here" "${base[@]}" -- --scores
+    expect_eq "status without a table" 0 "$status"
+    expect_eq "output without a table" "$none" "$out"
+    expect_eq "stderr without a table" "" "$err"
+    [[ ! -e $home/.local ]] || fail "--scores created the state folder"
+
+    mkdir -p "$state"
+    # The table's lines, each with what a game makes of it: valid lines out of order and more
+    # than ten of them, ties, the highest score an int holds, and lines a game drops.
+    local lines=(
+        "5 2026-03-01|kept, the ninth"
+        "2147483648 2026-01-01|beyond an int"
+        "-2147483649 2026-01-01|beyond an int"
+        "300 2026-02-29|no such day"
+        "300 2026-04-31|no such day"
+        "300 2026-13-01|no such month"
+        "300 2026-00-10|no such month"
+        "300 26-01-01|short year"
+        "+300 2026-01-01|sign"
+        "0300 2026-01-01|leading zero"
+        "-0 2026-01-01|negative zero"
+        "300  2026-01-01|two blanks"
+        "300 2026-01-01 |trailing blank"
+        $'300 2026-01-01\r|carriage return'
+        "300|no day"
+        $'\001\377 damage|binary'
+        "|empty line"
+        "40 2026-05-02|kept"
+        "2147483647 2026-01-01|kept, the first"
+        "40 2026-05-01|kept, before the later tie"
+        "90 2024-02-29|kept, a leap day"
+        "7 2026-01-07|kept"
+        "12 2026-01-12|kept"
+        "3 2026-01-03|kept, the tenth"
+        "0 2026-06-30|cut, the eleventh"
+        "-4 2026-01-04|cut, the twelfth"
+        "61 2026-12-22|kept"
+        "61 2025-12-22|kept, before the later tie"
+    ) line
+    : >"$state/kestrin.scores"
+    for line in "${lines[@]}"; do
+        printf '%s\n' "${line%|*}" >>"$state/kestrin.scores"
+    done
+    # Cut off while being written.
+    printf '999 2026-01-01' >>"$state/kestrin.scores"
+
+    run "$here" "${base[@]}" -- --scores
+    expect_eq "status with a table" 0 "$status"
+    expect_eq "output with a table" "Best scores, kept in $state/kestrin.scores:
+ 1. 2147483647  2026-01-01
+ 2.      90  2024-02-29
+ 3.      61  2025-12-22
+ 4.      61  2026-12-22
+ 5.      40  2026-05-01
+ 6.      40  2026-05-02
+ 7.      12  2026-01-12
+ 8.       7  2026-01-07
+ 9.       5  2026-03-01
+10.       3  2026-01-03" "$out"
+    expect_eq "stderr with a table" "" "$err"
+
+    printf '\001\377 damage\n999 2026-02-30\n42 2026-01-01' >"$state/kestrin.scores"
+    run "$here" "${base[@]}" -- --scores
+    expect_eq "status with a damaged table" 0 "$status"
+    expect_eq "output with a damaged table" "$none" "$out"
+    expect_eq "folder the player stood in" "" "$(ls -A "$here")"
+    expect_eq "state folder after --scores" "kestrin.scores" "$(ls -A "$state")"
+}
+
+# A name from outside with every kind of control character in it, and how the launcher and
+# the game show it: C0, DEL, C1 in UTF-8 and a stray C1 byte as '?', valid UTF-8 (with bytes of
+# the C1 range inside it) and bytes that are no control as they are.
+escapes_tests() {
+    stage "$prefix" "$tmp/manifest.txt"
+    local evil=$'x\e[31mRED\a\r\n\t\x7f\xc2\x9b\x9b[2J€Ā\xff end'
+    local shown=$'x?[31mRED???????[2J€Ā\xff end'
+    local here="$tmp/somewhere else" blocker="$tmp/blocker"
+    mkdir -p "$here" "$tmp/$evil/kestrin"
+    echo "a file" >"$blocker"
+    printf '57 2026-12-22\n' >"$tmp/$evil/kestrin/kestrin.scores"
+    # Status, the setting, the argument, and all the launch prints (stdout, then stderr).
+    local cannot="kestrin: cannot create the state folder" table=kestrin.scores
+    local cases=(
+        "2|HOME=$tmp|$evil|kestrin: unknown argument '$shown' (try 'kestrin --help')"
+        "1|XDG_STATE_HOME=$blocker/$evil||$cannot $blocker/$shown/kestrin"
+        "1|HOME=$blocker/$evil||$cannot $blocker/$shown/.local/state/kestrin"
+        "0|XDG_STATE_HOME=$tmp/$evil|--scores|Best scores, kept in $tmp/$shown/kestrin/$table:
+ 1.      57  2026-12-22"
+    ) entry want setting argument printed
+    for entry in "${cases[@]}"; do
+        want=${entry%%|*} entry=${entry#*|}
+        setting=${entry%%|*} entry=${entry#*|}
+        argument=${entry%%|*} printed=${entry#*|}
+        run "$here" "$setting" -- ${argument:+"$argument"}
+        expect_eq "status with [$setting] [$argument]" "$want" "$status"
+        expect_eq "output with [$setting] [$argument]" "$printed" "$out$err"
+        # Whatever the wording: no byte 0x00 to 0x1f but the line ends, no 0x7f, and no C1,
+        # neither in UTF-8 nor as a byte outside a UTF-8 sequence.
+        cat "$tmp/out" "$tmp/err" | LC_ALL=C perl -0777 -ne '
+            exit 1 if /\xc2[\x80-\x9f]/;
+            s/[\xc2-\xdf][\x80-\xbf]|[\xe0-\xef][\x80-\xbf]{2}|[\xf0-\xf4][\x80-\xbf]{3}//g;
+            exit 1 if /[\x00-\x09\x0b-\x1f\x7f-\x9f]/' ||
+            fail "a control character reached the output with [$setting] [$argument]"
+    done
+}
+
 case $mode in
 launcher) launcher_tests ;;
 manual) manual_tests ;;
 play) play_tests ;;
+together) together_tests ;;
+scores) scores_tests ;;
+escapes) escapes_tests ;;
 *)
     echo "unknown mode $mode" >&2
     exit 2

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A game writer's machine: the engine component installed into a prefix of its own, which is
 # then moved; the example game copied out of the tree and built against the moved prefix, once
-# through CMake's find_package and once through pkg-config alone; both builds played in tmux.
+# through CMake's find_package and once through pkg-config alone; both builds played in tmux,
+# the first quit with 'q' and with Ctrl-C.
 #
 # engine_install.sh CMAKE BUILD_DIR SOURCE_DIR CXX [CXXFLAGS]
 #   CXX and CXXFLAGS are the tree's compiler and the flags its engine needs at link time (the
@@ -84,6 +85,10 @@ flags=$(PKG_CONFIG_PATH="$moved/lib/pkgconfig" pkg-config --cflags --libs kestri
 eval "set -- $flags"
 # shellcheck disable=SC2086 # the flags are words
 quietly "$work/pkg-config.log" "$cxx" $cxxflags -o "$game/letterfall-pc" "$game/letterfall.cpp" "$@"
+# clang 14 defaults to C++14, older than the headers: the .pc file's flags alone must do.
+if command -v clang++ >/dev/null; then
+    quietly "$work/clang.log" clang++ -fsyntax-only "$game/letterfall.cpp" "$@"
+fi
 
 mkdir "$work/sprites"
 cp "$game"/*-spr.txt "$work/sprites/"
@@ -113,6 +118,21 @@ expect_terminal_restored
 wait_until 2 eval 'screen | grep -qE "^Letterfall: caught [0-9]+, missed [0-9]+$"' ||
     fail "no result line after the game"
 note "quit after $(game_time_ms) ms"
+
+# Ctrl-C's signal at the first screen (sent to the game alone: the pane's shell, which records
+# the status, would take the terminal's too): the round ends in order, the result is printed,
+# and then the game ends by the signal, as its shell sees it.
+new_run
+start_game 80 24 xterm-256color
+wait_ready
+wait_until 5 shows_centred 1 13 " Caught 0 " || fail "no first screen"
+pid=$(game_pid) || fail "no game process under the pane's shell"
+kill -s INT "$pid"
+expect_status 130 5
+expect_shutdown_log
+expect_terminal_restored
+wait_until 2 eval 'screen | grep -qE "^Letterfall: caught 0, missed 0$"' ||
+    fail "no result line after Ctrl-C"
 
 # The pkg-config build, left alone: the count-down ends it.
 BIN="$game/letterfall-pc"

@@ -28,18 +28,15 @@ run_make() {
     err=$(cat "$work/err")
 }
 
-# What the build folder holds that was built: programs and libraries, CMake's own probes aside.
-built() {
-    (cd "$build" && find . -path ./CMakeFiles -prune -o -type f \( -perm -u+x -o -name '*.a' \) \
-        -print | sed 's|^\./||' | LC_ALL=C sort)
-}
+source "$(dirname "$0")/built.sh"
 
 run_make game
 if ((status != 0)); then
     fail "make game failed with status $status:"$'\n'"$err"
 fi
-expected=$(printf '%s\n' engine/libkestrin-engine.a game/libkestrin_game.a kestrin | LC_ALL=C sort)
-[[ $(built) == "$expected" ]] || fail "make game built"$'\n'"$(built)"$'\n'"expected"$'\n'"$expected"
+expected=$GAME_BUILT
+[[ $(built "$build") == "$expected" ]] ||
+    fail "make game built"$'\n'"$(built "$build")"$'\n'"expected"$'\n'"$expected"
 
 for target in all test; do
     run_make "$target"
@@ -51,7 +48,7 @@ for target in all test; do
         fail "make $target does not name libgtest-dev: ${lines[0]}"
     fi
     [[ $out != *Building* ]] || fail "make $target built before it stopped:"$'\n'"$out"
-    [[ $(built) == "$expected" ]] || fail "make $target built"$'\n'"$(built)"
+    [[ $(built "$build") == "$expected" ]] || fail "make $target built"$'\n'"$(built "$build")"
 done
 
 if ((failures)); then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Broken sprite files: the game still starts, plays and ends with status 0, and the log names
-# the faults. Argument, the case: missing-some, missing-all, empty, binary, truncated or
+# Broken sprite files: the game still starts, plays and ends with status 0, the log names the
+# faults, and after the game one line on standard error tells the player how many files could
+# not be loaded, from where, and what to do. Argument, the case: missing-some, missing-all, empty, binary, truncated or
 # huge-headers.
 source "$(dirname "$0")/lib.sh"
 
@@ -9,19 +10,25 @@ new_run
 cd "$GAME_DIR" || fail "no scratch folder"
 files=(*-spr.txt)
 opening_errors=0
+# How many files cannot be loaded, where each case fixes it.
+unloaded=
 case $case_name in
 missing-some)
     rm title-screen-spr.txt player-up-spr.txt zombie-left-spr.txt barrier-spr.txt
     opening_errors=4
+    unloaded=4
     ;;
 missing-all)
     rm -- "${files[@]}"
     opening_errors=${#files[@]}
+    unloaded=${#files[@]}
     ;;
 empty)
+    unloaded=${#files[@]}
     for f in "${files[@]}"; do : >"$f"; done
     ;;
 binary)
+    unloaded=${#files[@]}
     # Every byte value twice over, NUL and line feeds included.
     bytes=$(printf '\\0%03o' $(seq 0 255) $(seq 0 255))
     for f in "${files[@]}"; do printf '%b' "$bytes" >"$f"; done
@@ -50,7 +57,7 @@ huge-headers)
 esac
 cd - >/dev/null || exit 1
 
-start_game 80 24 xterm-256color
+start_game 80 24 xterm-256color "2>'$RUN/errors'"
 wait_ready
 keys p
 play_some_keys
@@ -68,6 +75,17 @@ if [ "$case_name" = empty ]; then
     ((found == ${#files[@]})) || fail "$found empty files reported, expected ${#files[@]}"
 fi
 grep -q "ResourceManager::.*Error" "$(LOG)" || fail "no fault of the sprite files in the log"
+told=$(cat "$RUN/errors")
+advice="sprite files could not be loaded from $GAME_DIR; run the game in the folder that holds \
+them (make play does), or through the installed kestrin command"
+[[ $told =~ ^kestrin:\ ([0-9]+)\ of\ ${#files[@]}\ (.*)$ ]] && [ "${BASH_REMATCH[2]}" = "$advice" ] ||
+    fail "standard error was not the line on the sprites: '$told'"
+count=${BASH_REMATCH[1]}
+if [ -n "$unloaded" ]; then
+    ((count == unloaded)) || fail "$count files reported as not loaded, expected $unloaded"
+else
+    ((count > 0)) || fail "no file reported as not loaded"
+fi
 note "$case_name: $(game_time_ms) ms; the log's complaints:"
 log_messages | grep -E 'Error|Warning|not found|null' | sort | uniq -c | sort -rn | head -20
 exit 0

@@ -91,18 +91,21 @@ new_run() {
 # to the given value ("unset" leaves it out) and an optional shell redirection such as
 # "</dev/null". The pane's shell records the game's exit status, its start and end times and
 # the terminal settings before and after, then stays, so the screen can still be read. Core
-# files are off unless CORE_LIMIT says otherwise.
+# files are off unless CORE_LIMIT says otherwise. PANE_SETUP, if set, is a line the pane's shell
+# runs first; LAUNCH, if set, the command that starts the game (such as "setsid -w").
 start_game() {
     COLS=$1 ROWS=$2
     local term=$3 redirection=${4:-} env_term
     if [ "$term" = unset ]; then env_term="env -u TERM"; else env_term="env TERM=$term"; fi
     cat >"$RUN/run.sh" <<EOF
+echo \$\$ >'$RUN/shell-pid'
+${PANE_SETUP:-}
 cd '$GAME_DIR' || exit 1
 stty -a >'$RUN/stty-before' 2>&1
 while [ ! -e '$RUN/go' ]; do sleep 0.02; done
 ulimit -c ${CORE_LIMIT:-0}
 date +%s%N >'$RUN/started'
-$env_term '$BIN' $redirection
+$env_term ${LAUNCH:-} '$BIN' $redirection
 status=\$?
 date +%s%N >'$RUN/ended'
 stty -a >'$RUN/stty-after' 2>&1

@@ -2,8 +2,11 @@
 # The table of best scores as players meet it: a game given up with 'q' prints its score and
 # the best one after the terminal is back, and "kestrin.scores" keeps it; damaged tables are
 # mended, a folder that cannot be written is reported and left alone, and quitting from the
-# title keeps nothing.
-# Cases: two-games, binary, half-line, huge, read-only, together, signal, title.
+# title keeps nothing. A table or folder without write bits is left alone even by root, a lock
+# another game holds is waited for only so long, and a lock file that is a link is refused.
+# The table is also printed for the player through the game's own reading of it.
+# Cases: two-games, binary, half-line, huge, read-only, no-write-bits, held-lock, linked-lock,
+# together, signal, title, shown.
 source "$(dirname "$0")/lib.sh"
 
 CASE=${1:?a case}
@@ -118,6 +121,83 @@ read-only)
     [ "$(wc -l <"$RUN/errors")" = 1 ] || fail "standard error: '$(cat "$RUN/errors")'"
     grep -qE '^kestrin: score not kept: kestrin\.scores(\.lock)?: ' "$RUN/errors" ||
         fail "standard error: $(cat "$RUN/errors")"
+    ;;
+no-write-bits)
+    # As whoever runs the tests, root included: the bits say no.
+    for what in table folder; do
+        new_run
+        printf '900 2020-01-01\n' >"$GAME_DIR/kestrin.scores"
+        if [ $what = table ]; then chmod 444 "$GAME_DIR/kestrin.scores"; else chmod 555 "$GAME_DIR"; fi
+        # The log is written all the same where root may write it.
+        tables() { ls -la --time-style=full-iso "$GAME_DIR" | grep -F kestrin.scores; }
+        before=$(tables)
+        play_a_game
+        chmod 755 "$GAME_DIR"
+        ((BEST == 900)) || fail "$what: best $BEST, expected the table's 900"
+        [ "$(table)" = "900 2020-01-01" ] || fail "$what: the table changed: $(table)"
+        [ "$what" = table ] || [ "$(tables)" = "$before" ] ||
+            fail "the table's files changed: $(ls -la "$GAME_DIR")"
+        [ "$(cat "$RUN/errors")" = "kestrin: score not kept: kestrin.scores: read-only" ] ||
+            fail "$what: standard error: '$(cat "$RUN/errors")'"
+    done
+    ;;
+held-lock)
+    new_run
+    printf '900 2020-01-01\n' >"$GAME_DIR/kestrin.scores"
+    # Another game that never lets go of the table: the lock goes with the sleep.
+    (
+        exec 9>"$GAME_DIR/kestrin.scores.lock"
+        flock 9
+        exec sleep 60
+    ) >/dev/null 2>&1 &
+    holder=$!
+    wait_until 2 test -e "$GAME_DIR/kestrin.scores.lock" || fail "the lock was not taken"
+    play_a_game
+    kill "$holder"
+    ((BEST == (SCORE > 900 ? SCORE : 900))) || fail "best $BEST, expected the table's 900"
+    [ "$(table)" = "900 2020-01-01" ] || fail "the table changed: $(table)"
+    [ "$(cat "$RUN/errors")" = "kestrin: score not kept: kestrin.scores: another game holds the table" ] ||
+        fail "standard error: '$(cat "$RUN/errors")'"
+    ;;
+linked-lock)
+    new_run
+    printf '900 2020-01-01\n' >"$GAME_DIR/kestrin.scores"
+    ln -s "$RUN/elsewhere" "$GAME_DIR/kestrin.scores.lock"
+    play_a_game
+    [ ! -e "$RUN/elsewhere" ] || fail "the game made a file through the linked lock"
+    [ "$(table)" = "900 2020-01-01" ] || fail "the table changed: $(table)"
+    [ "$(cat "$RUN/errors")" = "kestrin: score not kept: kestrin.scores.lock: a symbolic link, not a file" ] ||
+        fail "standard error: '$(cat "$RUN/errors")'"
+    ;;
+shown)
+    # Damaged, out-of-order and out-of-range lines, and more valid entries than a table keeps,
+    # all better than a game given up at once, so the game's own table is what is shown.
+    new_run
+    printf '%s\n' "1000 2026-01-05" "99999999999 2026-01-01" "2000 2026-02-30" "+1500 2026-01-01" \
+        "1005 2025-12-31" "01200 2026-01-01" "1300 2024-02-29" "1300 2023-02-29" "1100 2026-01-01 " \
+        "1010 2026-01-01" "1020 2026-01-01" "1030 2026-01-01" "1040 2026-01-01" "1050 2026-01-01" \
+        "1060 2026-01-01" "1070 2026-01-01" "-5 2026-01-01" "2147483647 2026-13-01" >"$GAME_DIR/kestrin.scores"
+    printf '3000 2026-01-01' >>"$GAME_DIR/kestrin.scores"
+    show() { (cd "$RUN" && KESTRIN_SHOW_SCORES=$1 "$BIN" </dev/null 2>"$RUN/show-errors"); }
+    shown=$(show "$GAME_DIR/kestrin.scores") || fail "showing the table failed"
+    [ ! -s "$RUN/show-errors" ] || fail "standard error: $(cat "$RUN/show-errors")"
+    [ ! -e "$RUN/kestrin.log" ] || fail "showing the table started the game's managers"
+    [ "$(head -n 1 <<<"$shown")" = "Best scores, kept in $GAME_DIR/kestrin.scores:" ] ||
+        fail "header '$(head -n 1 <<<"$shown")'"
+    play_a_game
+    kept=$(table | awk '{ printf "%2d. %7d  %s\n", NR, $1, $2 }')
+    [ "$(tail -n +2 <<<"$shown")" = "$kept" ] ||
+        fail "shown:"$'\n'"$shown"$'\n'"the game keeps:"$'\n'"$(table)"
+    [ "$(wc -l <<<"$kept")" = 10 ] || fail "the game kept $(wc -l <<<"$kept") entries"
+    # What is no table, and a name full of escapes.
+    none='No scores yet: finish a game and it will be kept here.'
+    for path in "$RUN/missing" "$RUN" ""; do
+        [ "$(show "$path")" = "$none" ] || fail "showing '$path': $(show "$path")"
+    done
+    odd=$RUN/$'a\e]0;x.scores'
+    cp "$GAME_DIR/kestrin.scores" "$odd"
+    [ "$(show "$odd" | head -n 1)" = "Best scores, kept in $RUN/a?]0;x?.scores:" ] ||
+        fail "the table's name was shown as $(show "$odd" | head -n 1 | od -c | head -3)"
     ;;
 together)
     # Two games in one folder, each in a terminal of its own, given up at the same moment.

@@ -272,3 +272,24 @@ TEST(GameManager, EndingSignalLetsThePassFinishThenShutsDown) {
     EXPECT_EQ(std::vector<std::string>(messages.end() - SHUT_DOWN_LINES.size(), messages.end()),
               SHUT_DOWN_LINES);
 }
+
+TEST(GameManager, VanishedTerminalLetsThePassFinishThenShutsDown) {
+    GameManager& game = GameManager::getInstance();
+    EXPECT_FALSE(game.hasLostTerminal());
+    Stepper stepper;
+    Drawer drawer;
+    stepper.atStep = [](int pass) {
+        if (pass == 2)
+            headless::hangUp();
+    };
+    game.run(1);
+    // The pass that finds the terminal gone is the last.
+    const std::vector<std::string> expected = {"step 1", "draw 1 X", "step 2", "draw 2 X"};
+    EXPECT_EQ(trace, expected);
+    EXPECT_TRUE(game.hasLostTerminal());
+    EXPECT_EQ(game.getEndingSignal(), 0);
+    const std::vector<std::string> messages = logMessages();
+    ASSERT_GE(messages.size(), SHUT_DOWN_LINES.size());
+    EXPECT_EQ(std::vector<std::string>(messages.end() - SHUT_DOWN_LINES.size(), messages.end()),
+              SHUT_DOWN_LINES);
+}

@@ -180,3 +180,14 @@ TEST(InputManager, PassesAResizeOnAndHasTheWholeScreenRepaintedOnce) {
     GraphicsManager::getInstance().swapBuffers();
     EXPECT_FALSE(headless::repaintPending());
 }
+
+TEST(InputManager, TellsAVanishedTerminalFromOneWithNoKeyWaiting) {
+    InputManager& input = InputManager::getInstance();
+    Listener listener;
+    readPasses(3);
+    EXPECT_FALSE(input.isTerminalLost());
+    headless::hangUp();
+    readPasses(1);
+    EXPECT_TRUE(input.isTerminalLost());
+    EXPECT_EQ(listener.got, Events());
+}

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -252,14 +255,14 @@ TEST(ScoreTable, RecordLeavesATableThatCannotBeWrittenAsItWas) {
     const std::vector<Case> cases = {
         {"a read-only folder",
          [](const TableFolder& folder) { writeFile(folder.path / "kestrin.scores.lock", ""); },
-         true, "kestrin.scores: "},
+         true, "kestrin.scores: read-only"},
         {"a read-only folder without its lock file", [](const TableFolder&) {}, true,
-         "kestrin.scores.lock: "},
+         "kestrin.scores: read-only"},
         {"a read-only table",
          [](const TableFolder& folder) {
              fs::permissions(folder.table, fs::perms::owner_read | fs::perms::group_read);
          },
-         false, "kestrin.scores: "},
+         false, "kestrin.scores: read-only"},
         {"a folder in the lock file's place",
          [](const TableFolder& folder) {
              fs::create_directory(folder.path / "kestrin.scores.lock");
@@ -326,6 +329,186 @@ TEST(ScoreTable, GamesEndingAtOnceAllKeepTheirEntries) {
     EXPECT_EQ(table.getEntries().back().score, 1);
 }
 
+TEST(ScoreTable, RecordNeverReplacesWhatHasNoWriteBitWhoeverRuns) {
+    // Run as whoever runs the tests: root, whom the system lets write anywhere, too.
+    const std::string before = "57 2026-12-01\n";
+    const struct {
+        const char* name;
+        fs::perms table;
+        fs::perms folder;
+    } cases[] = {
+        {"a table without write bits", fs::perms(0444), fs::perms(0755)},
+        {"a folder without write bits", fs::perms(0644), fs::perms(0555)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableFolder folder;
+        writeFile(folder.table, before);
+        fs::permissions(folder.table, c.table);
+        const std::vector<std::string> names = folder.names();
+        fs::permissions(folder.path, c.folder);
+        int best = 0;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ScoreTable::record(folder.table.string(), {99, "2026-12-22"}, best), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "kestrin: score not kept: " + folder.table.string() + ": read-only\n");
+        EXPECT_EQ(best, 99);
+        EXPECT_EQ(readFile(folder.table), before);
+        EXPECT_EQ(fs::status(folder.table).permissions(), c.table);
+        // Beside a read-only table the lock file may be made; in a read-only folder nothing is.
+        std::vector<std::string> after = folder.names();
+        after.erase(std::remove(after.begin(), after.end(), "kestrin.scores.lock"), after.end());
+        EXPECT_EQ(after, names);
+        if (c.folder == fs::perms(0555)) {
+            EXPECT_EQ(folder.names(), names);
+        }
+    }
+}
+
+TEST(ScoreTable, RecordRefusesALockItCannotHaveSafely) {
+    const std::string before = "57 2026-12-01\n";
+    const struct {
+        const char* name;
+        // Prepares the lock file; returns a process that holds it, or 0.
+        pid_t (*prepare)(const TableFolder& folder);
+        const char* failed;
+    } cases[] = {
+        {"a lock another game holds",
+         [](const TableFolder& folder) {
+             int ready[2];
+             if (pipe(ready) != 0)
+                 std::abort();
+             const pid_t holder = fork();
+             if (holder == 0) {
+                 const int fd =
+                     open((folder.table.string() + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
+                 if (fd < 0 || flock(fd, LOCK_EX) != 0)
+                     _exit(1);
+                 if (write(ready[1], "x", 1) != 1)
+                     _exit(1);
+                 pause();
+                 _exit(0);
+             }
+             char got = 0;
+             if (read(ready[0], &got, 1) != 1)
+                 std::abort();
+             close(ready[0]);
+             close(ready[1]);
+             return holder;
+         },
+         "kestrin.scores: another game holds the table"},
+        {"a lock file that links to another file",
+         [](const TableFolder& folder) {
+             writeFile(folder.path / "elsewhere", "");
+             fs::create_symlink(folder.path / "elsewhere", folder.path / "kestrin.scores.lock");
+             return pid_t{0};
+         },
+         "kestrin.scores.lock: a symbolic link, not a file"},
+        {"a lock file that links to nothing yet",
+         [](const TableFolder& folder) {
+             fs::create_symlink(folder.path / "elsewhere", folder.path / "kestrin.scores.lock");
+             return pid_t{0};
+         },
+         "kestrin.scores.lock: a symbolic link, not a file"},
+        {"a pipe in the lock file's place",
+         [](const TableFolder& folder) {
+             if (mkfifo((folder.table.string() + ".lock").c_str(), 0644) != 0)
+                 std::abort();
+             return pid_t{0};
+         },
+         "kestrin.scores.lock: not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableFolder folder;
+        writeFile(folder.table, before);
+        const pid_t holder = c.prepare(folder);
+        int best = 0;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ScoreTable::record(folder.table.string(), {99, "2026-12-22"}, best), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "kestrin: score not kept: " + (folder.path / c.failed).string() + "\n");
+        EXPECT_EQ(best, 99);
+        EXPECT_EQ(readFile(folder.table), before);
+        // Nothing was made or written through the link.
+        EXPECT_FALSE(fs::exists(folder.path / "elsewhere") &&
+                     fs::file_size(folder.path / "elsewhere") != 0);
+        if (holder != 0) {
+            kill(holder, SIGKILL);
+            waitpid(holder, nullptr, 0);
+        }
+    }
+}
+
+TEST(ScoreTable, ShowPrintsTheTableAsRecordReadsIt) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"entries out of order, sorted as the game sorts them",
+         "5 2026-01-02\n900 2020-01-01\n5 2026-01-01\n-15 2026-03-01\n",
+         "Best scores, kept in TABLE:\n"
+         " 1.     900  2020-01-01\n"
+         " 2.       5  2026-01-01\n"
+         " 3.       5  2026-01-02\n"
+         " 4.     -15  2026-03-01\n"},
+        {"damaged lines left out",
+         "3 2020-01-02\n99999999999 2026-01-01\n+5 2026-01-01\n05 2026-01-01\n7 2026-02-30\n"
+         "8 2026-13-01\n9 2026-1-01\n\x1b[31m 2026-01-01\n10 2024-02-29\n77 2026-0",
+         "Best scores, kept in TABLE:\n"
+         " 1.      10  2024-02-29\n"
+         " 2.       3  2020-01-02\n"},
+        {"the ten best of more", FULL_TABLE + "100 2026-02-01\n1 2026-02-02\n",
+         "Best scores, kept in TABLE:\n"
+         " 1.     100  2026-02-01\n 2.      90  2026-01-01\n 3.      80  2026-01-02\n"
+         " 4.      70  2026-01-03\n 5.      60  2026-01-04\n 6.      50  2026-01-05\n"
+         " 7.      40  2026-01-06\n 8.      30  2026-01-07\n 9.      20  2026-01-08\n"
+         "10.      10  2026-01-09\n"},
+        {"wide scores", "2147483647 2026-01-01\n",
+         "Best scores, kept in TABLE:\n 1. 2147483647  2026-01-01\n"},
+        {"only damage", "junk\n", "No scores yet: finish a game and it will be kept here.\n"},
+        {"an empty table", "", "No scores yet: finish a game and it will be kept here.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableFolder folder;
+        writeFile(folder.table, c.text);
+        testing::internal::CaptureStdout();
+        ScoreTable::show(folder.table.string());
+        std::string want = c.shown;
+        const std::size_t at = want.find("TABLE");
+        if (at != std::string::npos)
+            want.replace(at, 5, folder.table.string());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), want);
+    }
+}
+
+TEST(ScoreTable, ShowTakesNoTableFromWhatIsNoReadableFile) {
+    TableFolder folder;
+    fs::create_directory(folder.path / "folder");
+    ASSERT_EQ(mkfifo((folder.path / "pipe").c_str(), 0644), 0);
+    const std::vector<std::string> cases = {"missing", "folder", "pipe", ""};
+    for (const std::string& name : cases) {
+        SCOPED_TRACE(name);
+        testing::internal::CaptureStdout();
+        ScoreTable::show(name.empty() ? std::string() : (folder.path / name).string());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "No scores yet: finish a game and it will be kept here.\n");
+    }
+}
+
+TEST(ScoreTable, ShowPrintsTheTablesNameWithoutControlCharacters) {
+    TableFolder folder;
+    const fs::path odd = folder.path / "a\x1b]0;x\x07.scores";
+    writeFile(odd, "57 2026-12-01\n");
+    testing::internal::CaptureStdout();
+    ScoreTable::show(odd.string());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Best scores, kept in " + folder.path.string() +
+                  "/a?]0;x?.scores:\n 1.      57  2026-12-01\n");
+}
+
 namespace {
 
 Demo demoScoring(int score) {
@@ -376,6 +559,19 @@ TEST(ScoreTable, KeepsTheDemosOfTheTenBestAndNoOthers) {
     ScoreTable::record(folder.table.string(), {95, "2026-02-01"}, best, &demo);
     EXPECT_TRUE(fs::exists(demos / "95_2026-02-01_1.demo"));
     EXPECT_TRUE(fs::exists(demos / "50_2026-01-05_3.demo"));
+
+    // The table shown marks the entries that have one.
+    testing::internal::CaptureStdout();
+    ScoreTable::show(folder.table.string());
+    const std::string shown = testing::internal::GetCapturedStdout();
+    EXPECT_NE(shown.find("\n 1.      95  2026-02-01  demo\n 2.      90  2026-01-01\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("\n 7.      50  2026-01-05  demo\n 8.      50  2026-01-05  demo\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("A game marked demo plays again with: kestrin --replay N\n"),
+              std::string::npos);
 }
 
 TEST(ScoreTable, ADemoThatCannotBeKeptCostsOnlyTheDemo) {

@@ -4,6 +4,7 @@
 #include "engine/ResourceManager.h"
 #include "engine/WorldManager.h"
 #include "game/Menu.h"
+#include "game/Player.h"
 #include "game/game.h"
 #include "support/HeadlessTerminal.h"
 
@@ -30,7 +31,7 @@ void copyDataFilesHereExcept(const std::string& left_out) {
 TEST(Game, LoadSpritesLoadsTheWholeCatalogue) {
     copyDataFilesHereExcept("");
     GameManager::getInstance();
-    loadSprites();
+    EXPECT_EQ(loadSprites(), 0);
     for (const std::string& line : logLines())
         EXPECT_EQ(line.find("Error"), std::string::npos) << line;
     const std::vector<std::string> labels = {
@@ -53,7 +54,7 @@ TEST(Game, LoadSpritesLoadsTheWholeCatalogue) {
 TEST(Game, LoadSpritesGoesOnWithoutABarrierFile) {
     copyDataFilesHereExcept("barrier-spr.txt");
     GameManager::getInstance();
-    loadSprites();
+    EXPECT_EQ(loadSprites(), 1);
     EXPECT_EQ(logLines("ResourceManager::loadSprite() Error opening file"), 1);
     for (const SpriteFile& entry : SPRITE_CATALOGUE) {
         SCOPED_TRACE(entry.label);
@@ -89,7 +90,7 @@ TEST(Game, RecordScoreKeepsAPlayedGameAndPrintsItWithTheBest) {
     counter("Score")->setValue(42);
     testing::internal::CaptureStdout();
     recordScore();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Score 42, best 57\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "You gave up.\nScore 42, best 57\n");
     std::ifstream in("kestrin.scores");
     std::string best, game;
     std::getline(in, best);
@@ -110,4 +111,31 @@ TEST(Game, RecordScoreAfterQuittingFromTheTitleDoesNothing) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_FALSE(std::filesystem::exists("kestrin.scores"));
     EXPECT_FALSE(std::filesystem::exists("kestrin.scores.lock"));
+}
+
+TEST(Game, RecordScoreFirstSaysHowTheGameEnded) {
+    startWithSprites();
+    drawHUD();
+    const struct {
+        const char* name;
+        void (*end)(Player& player);
+        const char* line;
+    } cases[] = {
+        {"the player's 'q'", [](Player&) { press('q'); }, "You gave up."},
+        {"a zombie's touch", [](Player& player) { player.setIsAlive(false); },
+         "Caught by a zombie."},
+        // In play, with the terminal still there, only a signal ends the loop.
+        {"neither", [](Player&) {}, "Stopped by a signal."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Player* const p_player = new Player;
+        c.end(*p_player);
+        testing::internal::CaptureStdout();
+        recordScore();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed.substr(0, printed.find('\n')), c.line) << printed;
+        WorldManager::getInstance().markForDelete(p_player);
+        WorldManager::getInstance().update();
+    }
 }

@@ -4,6 +4,9 @@
 
 #include <curses.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -25,11 +28,25 @@ int slaveFd = -1;
 std::FILE* p_slaveOut = nullptr;
 std::FILE* p_slaveIn = nullptr;
 
+// Set to hang the terminal up: the reader closes its end, as a terminal emulator that quits.
+std::atomic<bool> hangingUp{false};
+std::atomic<bool> hungUp{false};
+
 // Whatever curses writes must be read away, or the terminal's buffer fills and a refresh blocks.
+// The reader looks up now and then, since closing the end it reads from under it would not
+// release that end.
 void drain(int fd) {
     char discard[4096];
-    while (read(fd, discard, sizeof(discard)) > 0) {
+    while (!hangingUp) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 20) <= 0)
+            continue;
+        const ssize_t got = read(fd, discard, sizeof(discard));
+        if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN))
+            break;
     }
+    close(fd);
+    hungUp = true;
 }
 
 WINDOW* window(Layer layer) {
@@ -78,6 +95,12 @@ void type(const std::string& bytes) {
         std::abort();
     pollfd ready{fileno(p_slaveIn), POLLIN, 0};
     poll(&ready, 1, 2000);
+}
+
+void hangUp() {
+    hangingUp = true;
+    while (!hungUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 int columnsOf(Layer layer) { return getmaxx(window(layer)); }

@@ -19,6 +19,10 @@ void resize(int columns, int rows);
 // curses can read them.
 void type(const std::string& bytes);
 
+// Closes the terminal's other end, as when the terminal emulator quits; returns once it is
+// closed. Nothing can be typed afterwards.
+void hangUp();
+
 // Where a cell is read: the back buffer as drawn, before it is swapped, or the screen as curses
 // last sent it to the terminal.
 enum Layer { DRAWN, SENT };
