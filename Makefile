@@ -56,8 +56,9 @@ clang:
 
 fuzz:
 	@test -f $(FUZZ_BUILD)/CMakeCache.txt || CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIN_TESTS=OFF -DKESTRIN_FUZZ=ON $(CMAKE_FLAGS)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target sprite_fuzzer
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target sprite_fuzzer demo_fuzzer
 	fuzz/run $(FUZZ_BUILD)/fuzz/sprite_fuzzer $(FUZZ_SECONDS)
+	fuzz/run $(FUZZ_BUILD)/fuzz/demo_fuzzer $(FUZZ_SECONDS)
 
 # Games back to back in tmux under the sanitizers, each to its own end.
 soak: asan

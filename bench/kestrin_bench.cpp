@@ -1,7 +1,9 @@
 #include "AllocationCount.h"
 
+#include "engine/Demo.h"
 #include "engine/GameManager.h"
 #include "engine/GraphicsManager.h"
+#include "engine/InputManager.h"
 #include "engine/Object.h"
 #include "engine/ObjectList.h"
 #include "engine/WorldManager.h"
@@ -9,6 +11,7 @@
 #include "support/Scene.h"
 
 #include <benchmark/benchmark.h>
+#include <curses.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -101,6 +104,22 @@ void benchPass(benchmark::State& state, int zombies) {
     state.SetItemsProcessed(state.iterations() * objects);
 }
 
+// A pass that reads a key each time, as a player's typing would give it, with the input
+// manager keeping every code for a demo or not. The key is one the game ignores.
+void benchFedPass(benchmark::State& state, int zombies, bool recording) {
+    useScene(zombies);
+    GameManager& game = GameManager::getInstance();
+    InputManager& input = InputManager::getInstance();
+    if (recording)
+        input.startRecording(Demo());
+    for (auto _ : state) {
+        ungetch('x');
+        game.pass();
+    }
+    if (recording)
+        benchmark::DoNotOptimize(input.takeRecording().inputs.size());
+}
+
 // Every solid object asks once, as each zombie's move does in a pass.
 template <typename Query> void benchQueries(benchmark::State& state, int zombies, Query query) {
     useScene(zombies);
@@ -160,6 +179,17 @@ void registerBenchmarks(const Terminal& terminal, bool with_copies) {
         benchmark::RegisterBenchmark(("Pass" + suffix).c_str(), benchPass, zombies)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
+        if (zombies != 100 && zombies != 5000)
+            continue;
+        for (const bool recording : {false, true})
+            benchmark::RegisterBenchmark(
+                ((recording ? "RecordedPass" : "FedPass") + suffix).c_str(),
+                [recording](benchmark::State& state, int count) {
+                    benchFedPass(state, count, recording);
+                },
+                zombies)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime();
     }
     if (with_copies)
         for (const int count : {10, 100, 1000, MAX_OBJECTS})

@@ -79,7 +79,7 @@ void installSignalHandlers() {
 
 } // namespace
 
-GameManager::GameManager() : gameOver(false), frameTime(33) {
+GameManager::GameManager() : gameOver(false), frameTime(33), seed(0) {
     startUp(static_cast<long>(std::time(nullptr)));
 }
 
@@ -90,7 +90,7 @@ GameManager& GameManager::getInstance() {
 
 bool GameManager::isValid(std::string event_type) const { return event_type == STEP_EVENT; }
 
-int GameManager::startUp(long seed) {
+int GameManager::startUp(long start_seed) {
     LogManager& log = LogManager::getInstance();
     log.writeLog("LogManager started");
     WorldManager& world = WorldManager::getInstance();
@@ -106,8 +106,33 @@ int GameManager::startUp(long seed) {
     const Box screen(Position(0, 0), graphics.getHorizontal(), graphics.getVertical());
     world.setBoundary(screen);
     world.setView(screen);
-    srandom(static_cast<unsigned int>(seed));
+    seed = static_cast<std::uint32_t>(start_seed);
+    srandom(seed);
     return 0;
+}
+
+void GameManager::startRecording() {
+    const GraphicsManager& graphics = GraphicsManager::getInstance();
+    Demo header;
+    header.seed = seed;
+    header.columns = graphics.getHorizontal();
+    header.rows = graphics.getVertical();
+    header.spriteDigest = ResourceManager::getInstance().getSpriteDigest();
+    srandom(seed);
+    InputManager::getInstance().startRecording(header);
+}
+
+Demo GameManager::takeRecording() { return InputManager::getInstance().takeRecording(); }
+
+void GameManager::startPlayback(const Demo& demo) {
+    seed = demo.seed;
+    srandom(seed);
+    GraphicsManager::getInstance().startAtSize(demo.columns, demo.rows);
+    const Box screen(Position(0, 0), demo.columns, demo.rows);
+    WorldManager& world = WorldManager::getInstance();
+    world.setBoundary(screen);
+    world.setView(screen);
+    InputManager::getInstance().startPlayback(demo);
 }
 
 void GameManager::run(int frame_time) {

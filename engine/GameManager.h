@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Demo.h"
 #include "Manager.h"
 
 #include <string>
@@ -22,6 +23,15 @@ public:
     void setGameOver(bool new_game_over) { gameOver = gameOver || new_game_over; }
     int getFrameTime() const { return frameTime; }
 
+    // Records the game from the next pass on: the generator starts again from the seed the
+    // recording keeps, with the terminal's start-up size and the digest of the sprites loaded.
+    void startRecording();
+    // The recording, ended after the last pass run; the game adds its name, version and score.
+    Demo takeRecording();
+    // Plays the demo from the next pass on, as if the terminal had had the demo's size at
+    // start-up and had then been resized to its own; the input manager delivers its codes.
+    void startPlayback(const Demo& demo);
+
     // The signal that ended the loop, 0 if none did.
     int getEndingSignal() const;
     // Whether the loop ended because the terminal went away.
@@ -35,4 +45,5 @@ private:
 
     bool gameOver;
     int frameTime;
+    std::uint32_t seed;
 };

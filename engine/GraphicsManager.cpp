@@ -154,12 +154,7 @@ int GraphicsManager::startUp() {
     p_buffer = newwin(0, 0, 0, 0);
     if (stepFails(1, p_buffer == nullptr))
         return refuse("Error calling newwin()\n", no_screen);
-    vertical = getmaxy(stdscr);
-    horizontal = getmaxx(stdscr);
-    // One more than a row, for the end mark that reading a row back writes.
-    rowCells.assign(static_cast<size_t>(std::max(horizontal, 1)) + 1, 0);
-    blankCells.assign(static_cast<size_t>(std::max(horizontal, 1)), ' ' | A_BOLD);
-    drawnSpans.assign(static_cast<size_t>(std::max(vertical, 0)), NOTHING_DRAWN);
+    sizeBuffers(getmaxx(stdscr), getmaxy(stdscr));
     LogManager::getInstance().writeLog("getmaxyx: (X: %d, Y: %d)", horizontal, vertical);
 
     if (stepFails(2, clearok(p_buffer, TRUE) == ERR))
@@ -240,6 +235,23 @@ void GraphicsManager::restoreTerminalFromSignal() {
 }
 
 void GraphicsManager::failStartUpStep(int step) { failingStep = step; }
+
+void GraphicsManager::sizeBuffers(int columns, int rows) {
+    horizontal = columns;
+    vertical = rows;
+    // One more than a row, for the end mark that reading a row back writes.
+    rowCells.assign(static_cast<size_t>(std::max(horizontal, 1)) + 1, 0);
+    blankCells.assign(static_cast<size_t>(std::max(horizontal, 1)), ' ' | A_BOLD);
+    drawnSpans.assign(static_cast<size_t>(std::max(vertical, 0)), NOTHING_DRAWN);
+}
+
+void GraphicsManager::startAtSize(int columns, int rows) {
+    if (p_buffer == nullptr)
+        return;
+    // What was drawn at the old size goes, as a resize would take it.
+    werase(p_buffer);
+    sizeBuffers(columns, rows);
+}
 
 int GraphicsManager::drawCh(Position world_pos, char ch, int color) const {
     if (p_buffer == nullptr)

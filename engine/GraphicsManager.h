@@ -46,6 +46,9 @@ public:
     int drawCh(Position world_pos, char ch, int color) const;
     int drawString(Position world_pos, const std::string& str, Justification just, int color) const;
     int drawFrame(Position world_pos, const Frame& frame, bool centered, int color) const;
+    // Takes the size as the one read at start-up, as if the terminal had had it then and had
+    // been resized to its own since: what lies beyond the real terminal is not drawn.
+    void startAtSize(int columns, int rows);
     int getHorizontal() const { return horizontal; }
     int getVertical() const { return vertical; }
     int swapBuffers();
@@ -55,6 +58,8 @@ private:
     GraphicsManager();
 
     int refuse(const char* p_message, const std::string& cause);
+    // The world's size, and the rows and cells drawing keeps for it.
+    void sizeBuffers(int columns, int rows);
 
     // Draws len characters of a row from column x on, clipped to the window.
     void drawRow(long long x, long long y, const char* p_chars, long long len, int color) const;

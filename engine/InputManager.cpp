@@ -2,10 +2,13 @@
 
 #include "EventKeyboard.h"
 #include "EventMouse.h"
+#include "GameManager.h"
 #include "GraphicsManager.h"
 #include "LogManager.h"
 
 #include <curses.h>
+
+#include <utility>
 
 namespace {
 
@@ -22,9 +25,35 @@ const mmask_t MOUSE_REPORTS = BUTTON1_CLICKED | BUTTON1_PRESSED | BUTTON1_RELEAS
                               BUTTON3_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED;
 const mmask_t FIRST_BUTTON_CLICK = BUTTON1_CLICKED | BUTTON1_RELEASED;
 
+// Room for the codes of a long game, so that keeping one seldom allocates.
+const std::size_t RECORDING_ROOM = 16384;
+
+const int ESCAPE = 27;
+
+static_assert(Demo::MOUSE_CODE == KEY_MOUSE && Demo::MAX_CODE == KEY_MAX,
+              "a demo keeps curses' own codes");
+
+// Curses has fitted its windows to the new size, but not what the terminal itself kept or
+// cut: the next refresh of the buffer paints the whole screen anew. The standard screen,
+// never drawn into, is not to be shown blank by the next read in its stead.
+void repaintAfterResize() {
+    clearok(curscr, TRUE);
+    untouchwin(stdscr);
+}
+
 } // namespace
 
-InputManager::InputManager() : terminalLost(false) { startUp(); }
+// A mouse report as a demo keeps it.
+struct MouseReport {
+    int x;
+    int y;
+    mmask_t buttons;
+};
+
+InputManager::InputManager()
+    : terminalLost(false), pass(0), recording(false), playbackState(PLAYBACK_OFF), nextInput(0) {
+    startUp();
+}
 
 InputManager& InputManager::getInstance() {
     static InputManager im;
@@ -87,27 +116,42 @@ void InputManager::shutDown() {
 }
 
 void InputManager::getInput() {
-    wtimeout(stdscr, 0);
-    const int code = wgetch(stdscr);
-    // Curses answers a terminal that has gone as it answers one with no key waiting.
-    if (code == ERR) {
-        terminalLost = terminalLost || GraphicsManager::getInstance().terminalGone();
+    if (playbackState == PLAYBACK_RUNNING) {
+        playBack();
         return;
     }
-    // Curses has fitted its windows to the new size, but not what the terminal itself kept
-    // or cut: the next refresh of the buffer paints the whole screen anew. The standard
-    // screen, never drawn into, is not to be shown blank by the next read in its stead.
-    if (code == KEY_RESIZE) {
-        clearok(curscr, TRUE);
-        untouchwin(stdscr);
+    const std::int64_t this_pass = pass++;
+    wtimeout(stdscr, 0);
+    const int code = wgetch(stdscr);
+    if (code == ERR) {
+        noteNothingRead();
+        return;
     }
-    MEVENT report;
-    if (code == KEY_MOUSE && getmouse(&report) == OK) {
-        if (report.bstate & FIRST_BUTTON_CLICK) {
+    if (code == KEY_RESIZE)
+        repaintAfterResize();
+    MEVENT event;
+    MouseReport report{};
+    const bool has_report = code == KEY_MOUSE && getmouse(&event) == OK;
+    if (has_report)
+        report = MouseReport{event.x, event.y, event.bstate};
+    if (recording)
+        demo.inputs.push_back(DemoInput{this_pass, code, has_report, report.x, report.y,
+                                        static_cast<std::uint32_t>(report.buttons)});
+    deliver(code, has_report ? &report : nullptr);
+}
+
+// Curses answers a terminal that has gone as it answers one with no key waiting.
+void InputManager::noteNothingRead() {
+    terminalLost = terminalLost || GraphicsManager::getInstance().terminalGone();
+}
+
+void InputManager::deliver(int code, const MouseReport* p_report) {
+    if (code == KEY_MOUSE && p_report != nullptr) {
+        if (p_report->buttons & FIRST_BUTTON_CLICK) {
             EventMouse mouse;
             mouse.setMouseAction(LEFT_BUTTON_CLICK);
-            mouse.setMouseX(report.x);
-            mouse.setMouseY(report.y);
+            mouse.setMouseX(p_report->x);
+            mouse.setMouseY(p_report->y);
             onEvent(&mouse);
         }
         return;
@@ -115,4 +159,56 @@ void InputManager::getInput() {
     EventKeyboard keyboard;
     keyboard.setKey(code);
     onEvent(&keyboard);
+}
+
+void InputManager::playBack() {
+    const std::int64_t this_pass = pass++;
+    // What the player types goes nowhere, but a backlog of it must not hide a q behind it.
+    wtimeout(stdscr, 0);
+    for (int read = 0; read < 64; read++) {
+        const int typed = wgetch(stdscr);
+        if (typed == ERR) {
+            noteNothingRead();
+            break;
+        }
+        MEVENT ignored;
+        if (typed == KEY_MOUSE)
+            getmouse(&ignored);
+        else if (typed == KEY_RESIZE)
+            repaintAfterResize();
+        else if ((typed == 'q' || typed == ESCAPE) && playbackState == PLAYBACK_RUNNING)
+            playbackState = PLAYBACK_STOPPED;
+    }
+    if (nextInput < demo.inputs.size() && demo.inputs[nextInput].pass == this_pass) {
+        const DemoInput& input = demo.inputs[nextInput++];
+        const MouseReport report{input.x, input.y, static_cast<mmask_t>(input.buttons)};
+        deliver(input.code, input.hasReport ? &report : nullptr);
+    }
+    if (playbackState == PLAYBACK_RUNNING && this_pass + 1 >= demo.lastPass)
+        playbackState = PLAYBACK_FINISHED;
+    if (playbackState != PLAYBACK_RUNNING)
+        GameManager::getInstance().setGameOver(true);
+}
+
+void InputManager::startRecording(const Demo& header) {
+    demo = header;
+    demo.inputs.clear();
+    demo.inputs.reserve(RECORDING_ROOM);
+    pass = 0;
+    recording = true;
+    playbackState = PLAYBACK_OFF;
+}
+
+Demo InputManager::takeRecording() {
+    recording = false;
+    demo.lastPass = pass;
+    return std::move(demo);
+}
+
+void InputManager::startPlayback(const Demo& played) {
+    demo = played;
+    pass = 0;
+    nextInput = 0;
+    recording = false;
+    playbackState = PLAYBACK_RUNNING;
 }

@@ -1,5 +1,6 @@
 #include "ResourceManager.h"
 
+#include "Digest.h"
 #include "LogManager.h"
 #include "Sprite.h"
 
@@ -198,4 +199,19 @@ Sprite* ResourceManager::getSprite(std::string label) const {
             return p_sprites[i];
     LogManager::getInstance().writeLog("ResourceManager::getSprite() Error sprite not found");
     return nullptr;
+}
+
+std::uint64_t ResourceManager::getSpriteDigest() const {
+    Digest digest;
+    for (int i = 0; i < spriteCount; i++) {
+        const Sprite& sprite = *p_sprites[i];
+        digest.add(sprite.getLabel());
+        digest.add(sprite.getWidth());
+        digest.add(sprite.getHeight());
+        digest.add(sprite.getColor());
+        digest.add(sprite.getFrameCount());
+        for (int frame = 0; frame < sprite.getFrameCount(); frame++)
+            digest.add(sprite.getFrame(frame).getString());
+    }
+    return digest.value();
 }

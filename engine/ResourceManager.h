@@ -3,6 +3,7 @@
 #include "Frame.h"
 #include "Manager.h"
 
+#include <cstdint>
 #include <fstream>
 #include <string>
 
@@ -21,6 +22,9 @@ public:
     int loadSprite(std::string filename, std::string label);
     int unloadSprite(std::string label);
     Sprite* getSprite(std::string label) const;
+    // A digest of every sprite loaded (label, size, colour and frames), in load
+    // order: the same files give the same digest on every machine.
+    std::uint64_t getSpriteDigest() const;
 
 private:
     ResourceManager();

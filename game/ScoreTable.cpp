@@ -1,5 +1,6 @@
 #include "ScoreTable.h"
 
+#include "engine/Demo.h"
 #include "engine/Utility.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -54,6 +56,23 @@ bool parseEntry(const std::string& line, ScoreEntry& entry) {
         return false;
     entry.date = line.substr(blank + 1);
     return validDate(entry.date);
+}
+
+// "<score>_<YYYY-MM-DD>_<place>.demo", as demoName makes them.
+bool isDemoName(const std::string& name) {
+    const std::string suffix = ".demo";
+    if (name.size() <= suffix.size() ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    const std::string stem = name.substr(0, name.size() - suffix.size());
+    const std::size_t first = stem.find('_');
+    const std::size_t last = stem.rfind('_');
+    ScoreEntry entry;
+    if (first == std::string::npos || last == first || last + 1 == stem.size() ||
+        !parseEntry(stem.substr(0, first) + " " + stem.substr(first + 1, last - first - 1), entry))
+        return false;
+    return std::all_of(stem.begin() + static_cast<long>(last) + 1, stem.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The first file that kept the table from being written, and why.
@@ -221,6 +240,44 @@ int writeTable(const std::string& path, const std::string& text, mode_t mode, Fa
 
 } // namespace
 
+// The new entry's demo first, then every demo of the folder that names no entry of the table
+// is removed; only names of the table's own pattern are looked at.
+void ScoreTable::keepDemos(const std::string& folder, const ScoreTable& table, std::size_t index,
+                           const Demo* p_demo) {
+    if (index < table.entries.size()) {
+        const std::string demo_path = folder + "/" + table.demoName(index);
+        std::string why;
+        if (p_demo != nullptr && mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+            why = "cannot create " + folder + ": " + std::strerror(errno);
+        const bool kept = p_demo != nullptr && why.empty() && p_demo->write(demo_path, why) == 0;
+        // A file left under the entry's name by a game that ended half-way is not its demo.
+        if (!kept)
+            unlink(demo_path.c_str());
+        if (!why.empty())
+            std::fprintf(stderr, "kestrin: demo not kept: %s\n", printableText(why).c_str());
+    }
+    DIR* const p_folder = opendir(folder.c_str());
+    if (p_folder == nullptr)
+        return;
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < table.entries.size(); i++)
+        kept.push_back(table.demoName(i));
+    while (const dirent* const p_file = readdir(p_folder)) {
+        const std::string name = p_file->d_name;
+        if (isDemoName(name) && std::find(kept.begin(), kept.end(), name) == kept.end())
+            unlinkat(dirfd(p_folder), name.c_str(), 0);
+    }
+    closedir(p_folder);
+}
+
+int ScoreTable::load(const std::string& path) {
+    std::string text;
+    mode_t mode = 0;
+    const int result = readRegularFile(path, text, mode);
+    parse(result == 0 ? text : std::string());
+    return result;
+}
+
 void ScoreTable::parse(const std::string& text) {
     entries.clear();
     // A last line without its newline was cut off while being written, so only lines that
@@ -237,10 +294,28 @@ void ScoreTable::parse(const std::string& text) {
         entries.resize(MAX_ENTRIES);
 }
 
-void ScoreTable::insert(const ScoreEntry& entry) {
-    entries.insert(std::upper_bound(entries.begin(), entries.end(), entry, ranksBefore), entry);
+std::size_t ScoreTable::insert(const ScoreEntry& entry) {
+    const auto place = std::upper_bound(entries.begin(), entries.end(), entry, ranksBefore);
+    const std::size_t index = static_cast<std::size_t>(place - entries.begin());
+    entries.insert(place, entry);
     if (entries.size() > MAX_ENTRIES)
         entries.pop_back();
+    return std::min(index, MAX_ENTRIES);
+}
+
+std::string ScoreTable::demoFolder(const std::string& path) {
+    const std::string suffix = ".scores";
+    const bool named = path.size() > suffix.size() &&
+                       path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return (named ? path.substr(0, path.size() - suffix.size()) : path) + ".demos";
+}
+
+std::string ScoreTable::demoName(std::size_t index) const {
+    const ScoreEntry& entry = entries[index];
+    int place = 0;
+    for (std::size_t i = 0; i <= index; i++)
+        place += entries[i].score == entry.score && entries[i].date == entry.date;
+    return std::to_string(entry.score) + "_" + entry.date + "_" + std::to_string(place) + ".demo";
 }
 
 std::string ScoreTable::format() const {
@@ -250,7 +325,8 @@ std::string ScoreTable::format() const {
     return text;
 }
 
-int ScoreTable::record(const std::string& path, const ScoreEntry& entry, int& best) {
+int ScoreTable::record(const std::string& path, const ScoreEntry& entry, int& best,
+                       const Demo* p_demo) {
     Failure failure;
     // A folder without a write bit is read-only however the game is run; not even the lock
     // file is made in it.
@@ -269,10 +345,10 @@ int ScoreTable::record(const std::string& path, const ScoreEntry& entry, int& be
     readTable(path, text, mode, failure);
     ScoreTable table;
     table.parse(text);
-    table.insert(entry);
+    const std::size_t index = table.insert(entry);
     best = table.entries.front().score;
-    if (failure.path.empty())
-        writeTable(path, table.format(), mode, failure);
+    if (failure.path.empty() && writeTable(path, table.format(), mode, failure) == 0)
+        keepDemos(demoFolder(path), table, index, p_demo);
     if (lock >= 0)
         close(lock);
 
@@ -296,7 +372,17 @@ void ScoreTable::show(const std::string& path) {
         return;
     }
     std::printf("Best scores, kept in %s:\n", printableText(path).c_str());
-    int rank = 0;
-    for (const ScoreEntry& shown : table.entries)
-        std::printf("%2d. %7d  %s\n", ++rank, shown.score, shown.date.c_str());
+    bool demos = false;
+    for (std::size_t i = 0; i < table.entries.size(); i++) {
+        // A demo is marked only where one can be played: a regular file by its entry's name.
+        struct stat status;
+        const bool demo =
+            stat((demoFolder(path) + "/" + table.demoName(i)).c_str(), &status) == 0 &&
+            S_ISREG(status.st_mode);
+        demos = demos || demo;
+        std::printf("%2zu. %7d  %s%s\n", i + 1, table.entries[i].score,
+                    table.entries[i].date.c_str(), demo ? "  demo" : "");
+    }
+    if (demos)
+        std::puts("A game marked demo plays again with: kestrin --replay N");
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+struct Demo;
+
 // One game kept in the table: its score and the local day it ended, as YYYY-MM-DD.
 struct ScoreEntry {
     int score;
@@ -18,10 +20,14 @@ public:
     // More than a table ever holds; the rest of a larger file is damage.
     static constexpr std::size_t MAX_READ = 64 * 1024;
 
+    // Parses the table file at the path, only reading it; -1, with an empty table, when it
+    // cannot be read (errno says why).
+    int load(const std::string& path);
     // Keeps every valid line of the text, in table order; a damaged line is left out.
     void parse(const std::string& text);
-    // Puts the entry in its place, after older entries of the same score and day.
-    void insert(const ScoreEntry& entry);
+    // Puts the entry in its place, after older entries of the same score and day; its index,
+    // or MAX_ENTRIES when it ranks below the ten.
+    std::size_t insert(const ScoreEntry& entry);
     std::string format() const;
     const std::vector<ScoreEntry>& getEntries() const { return entries; }
 
@@ -29,12 +35,26 @@ public:
     // the best score of the table with the entry. Returns 0, or -1 after one line on standard
     // error when the file had to be left as it was: read-only (no write bit on it or on its
     // folder, whoever runs the game), its lock held by another game for longer than a wait of
-    // about two seconds, or the lock file a link or no regular file.
-    static int record(const std::string& path, const ScoreEntry& entry, int& best);
+    // about two seconds, or the lock file a link or no regular file. The entry's demo, when
+    // there is one and the entry is among the ten, is kept in the demo folder beside the table,
+    // and the demos of entries that left it are removed; a demo that cannot be kept costs one
+    // line on standard error, never the table.
+    static int record(const std::string& path, const ScoreEntry& entry, int& best,
+                      const Demo* p_demo = nullptr);
     // Prints the table file at the path on standard output, for a player to read: its entries
-    // as record() reads them, ranked, or a line that there are none yet.
+    // as record() reads them, ranked and marked where they have a demo, or a line that there
+    // are none yet.
     static void show(const std::string& path);
 
+    // The folder of demos beside the table at the path.
+    static std::string demoFolder(const std::string& path);
+    // The demo file of the entry at the index, in the demo folder: named after its score, its
+    // day and its place among the entries of that score and day, which no later entry moves.
+    std::string demoName(std::size_t index) const;
+
 private:
+    static void keepDemos(const std::string& folder, const ScoreTable& table, std::size_t index,
+                          const Demo* p_demo);
+
     std::vector<ScoreEntry> entries;
 };

@@ -1,7 +1,9 @@
 #include "game/game.h"
 
+#include "engine/Demo.h"
 #include "engine/GameManager.h"
 #include "engine/GraphicsManager.h"
+#include "engine/InputManager.h"
 #include "engine/LogManager.h"
 #include "engine/ObjectList.h"
 #include "engine/ResourceManager.h"
@@ -12,6 +14,7 @@
 #include "game/Player.h"
 #include "game/ScoreTable.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -103,7 +106,7 @@ ViewObject* findScoreCounter() {
     return p_score;
 }
 
-void recordScore() {
+void recordScore(Demo* p_demo) {
     // The world keeps its objects through the shut-down; a player among them means a game was
     // played, while quitting from the title leaves none and nothing to keep.
     const ViewObject* const p_score = findScoreCounter();
@@ -111,11 +114,83 @@ void recordScore() {
     if (p_score == nullptr || p_player == nullptr)
         return;
     const ScoreEntry entry{p_score->getValue(), today()};
+    if (p_demo != nullptr) {
+        p_demo->gameName = GAME_NAME;
+        p_demo->gameVersion = GAME_VERSION;
+        p_demo->score = entry.score;
+    }
     int best = entry.score;
     // A table that could not be written has been reported; the player still sees the score.
-    ScoreTable::record(SCORE_FILE, entry, best);
+    ScoreTable::record(SCORE_FILE, entry, best, p_demo);
     std::printf("%s\nScore %d, best %d\n", endingLine(*p_player), entry.score, best);
     std::fflush(stdout);
+}
+
+int demoToPlay(Demo& demo, std::string& title) {
+    const char* const p_file = std::getenv("KESTRIN_DEMO");
+    const char* const p_rank = std::getenv("KESTRIN_DEMO_RANK");
+    std::string path;
+    std::string why;
+    if (p_rank != nullptr && *p_rank != '\0') {
+        // Only what the launcher passes: a rank of the table in the working folder.
+        const std::string rank = p_rank;
+        ScoreTable table;
+        table.load(SCORE_FILE);
+        std::size_t index = table.getEntries().size();
+        for (std::size_t i = 0; i < table.getEntries().size(); i++)
+            if (rank == std::to_string(i + 1))
+                index = i;
+        if (index == table.getEntries().size()) {
+            std::fprintf(stderr, "kestrin: there is no game #%s in the table of best scores\n",
+                         printableText(rank).c_str());
+            return -1;
+        }
+        title = "#" + rank + " (" + table.getEntries()[index].date + ")";
+        path = ScoreTable::demoFolder(SCORE_FILE) + "/" + table.demoName(index);
+        if (Demo::read(path, demo, why) != 0 && errno == ENOENT) {
+            std::fprintf(stderr, "kestrin: game %s has no demo\n", title.c_str());
+            return -1;
+        }
+    } else if (p_file != nullptr && *p_file != '\0') {
+        path = p_file;
+        title = printableText(path);
+        Demo::read(path, demo, why);
+    } else {
+        return 0;
+    }
+    if (why.empty() && demo.gameName != GAME_NAME)
+        why = "it is a demo of another game (" + printableText(demo.gameName) + ")";
+    if (!why.empty()) {
+        std::fprintf(stderr, "kestrin: cannot play %s: %s\n", printableText(path).c_str(),
+                     why.c_str());
+        return -1;
+    }
+    return 1;
+}
+
+int reportReplay(const Demo& demo, const std::string& title, bool same_sprites) {
+    const ViewObject* const p_score = findScoreCounter();
+    const int score = p_score != nullptr ? p_score->getValue() : 0;
+    const PlaybackState state = InputManager::getInstance().getPlaybackState();
+    int status = 0;
+    const GameManager& game = GameManager::getInstance();
+    if (state == PLAYBACK_STOPPED || game.getEndingSignal() != 0 || game.hasLostTerminal()) {
+        std::printf("Replay of %s ended early: score %d\n", title.c_str(), score);
+    } else if (!same_sprites) {
+        std::printf("Replay of %s differs: the sprite files are not those it was recorded "
+                    "with\n",
+                    title.c_str());
+        status = 1;
+    } else if (state != PLAYBACK_FINISHED || score != demo.score) {
+        std::printf("Replay of %s differs: score %d, but the demo recorded %d (%s %s)\n",
+                    title.c_str(), score, demo.score, printableText(demo.gameName).c_str(),
+                    printableText(demo.gameVersion).c_str());
+        status = 1;
+    } else {
+        std::printf("Replay of %s: score %d\n", title.c_str(), score);
+    }
+    std::fflush(stdout);
+    return status;
 }
 
 // The library build leaves main out, so that the tests can link the functions above beside a
@@ -129,6 +204,13 @@ int main() {
         ScoreTable::show(p_shown_table);
         return 0;
     }
+    // What the launcher asks to play is read before the terminal is taken over, so that a
+    // demo refused leaves it as it was.
+    Demo demo;
+    std::string title;
+    const int replaying = demoToPlay(demo, title);
+    if (replaying < 0)
+        return 1;
     GameManager& game = GameManager::getInstance();
     // Without a usable terminal nothing could be drawn or read; the graphics manager has
     // already said so on standard output, and has left the terminal as it was. The cause goes
@@ -139,15 +221,28 @@ int main() {
         return 1;
     }
     const int unloaded_sprites = loadSprites();
+    // Every game is recorded from its first pass, the title's included. The sprites are let go
+    // at the shut-down, so they are compared with the demo's now.
+    const bool same_sprites = demo.spriteDigest == ResourceManager::getInstance().getSpriteDigest();
+    if (replaying == 1)
+        game.startPlayback(demo);
+    else
+        game.startRecording();
     new Menu;
     drawHUD();
     game.run(33);
     // The terminal is back: what is printed now starts on a row of its own.
     LogManager::getInstance().endOutputLine();
     reportUnloadedSprites(unloaded_sprites);
-    recordScore();
+    int status = 0;
+    if (replaying == 1) {
+        status = reportReplay(demo, title, same_sprites);
+    } else {
+        Demo recording = game.takeRecording();
+        recordScore(&recording);
+    }
     game.reraiseEndingSignal();
     // The terminal went away while hang-ups were ignored: the status a hang-up would give.
-    return game.hasLostTerminal() ? 128 + SIGHUP : 0;
+    return game.hasLostTerminal() ? 128 + SIGHUP : status;
 }
 #endif

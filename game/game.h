@@ -1,6 +1,13 @@
 #pragma once
 
+#include <string>
+
+struct Demo;
 class ViewObject;
+
+// What a demo names the game by; another game's demo is not played.
+const char* const GAME_NAME = "kestrin";
+const char* const GAME_VERSION = KESTRIN_VERSION;
 
 // A sprite file of the game and the label it is stored under.
 struct SpriteFile {
@@ -50,6 +57,16 @@ void drawHUD();
 ViewObject* findScoreCounter();
 
 // After a game that was played, keeps its score in the table of best scores in the working
-// folder and prints, on standard output, a line that says how the game ended, then the score
-// with the best one.
-void recordScore();
+// folder, with its demo when one is given, and prints, on standard output, a line that says how
+// the game ended, then the score with the best one.
+void recordScore(Demo* p_demo = nullptr);
+
+// The demo the launcher asks for through the environment (KESTRIN_DEMO, a file; or
+// KESTRIN_DEMO_RANK, a rank of the table in the working folder) and how to name it: 1 with
+// one to play, 0 when none is asked for, -1 after one line on standard output saying why the
+// one asked for cannot be played.
+int demoToPlay(Demo& demo, std::string& title);
+
+// After a replay, its one line: the score, or how the replay differs from the recording, by its
+// score or by its sprites (then 1, the exit status; else 0).
+int reportReplay(const Demo& demo, const std::string& title, bool same_sprites);

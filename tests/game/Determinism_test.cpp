@@ -1,5 +1,6 @@
 #include "GameTest.h"
 
+#include "engine/Digest.h"
 #include "engine/EventView.h"
 #include "engine/Object.h"
 #include "engine/ObjectList.h"
@@ -31,28 +32,6 @@ const std::uint64_t RECORDED_HASH = 0x6540b532f28999dbULL;
 const unsigned SEED = 20;
 const int FIRST_ZOMBIES = 4;
 const int PASSES = 500;
-
-// 64-bit FNV-1a, fed byte by byte so that it reads the same on every machine.
-class Hash {
-public:
-    void add(std::int64_t value) {
-        for (int i = 0; i < 8; i++)
-            addByte(static_cast<unsigned char>(static_cast<std::uint64_t>(value) >> (8 * i)));
-    }
-    void add(const std::string& text) {
-        for (const char c : text)
-            addByte(static_cast<unsigned char>(c));
-        addByte(0);
-    }
-    std::uint64_t value() const { return state; }
-
-private:
-    void addByte(unsigned char byte) {
-        state ^= byte;
-        state *= 0x100000001b3ULL;
-    }
-    std::uint64_t state = 0xcbf29ce484222325ULL;
-};
 
 // What the game did, told by the view events it sends, so that a value recorded after a
 // change still comes from a game that fires every weapon and collects pickups.
@@ -159,7 +138,7 @@ TEST(Determinism, AScriptedGameHashesToTheRecordedValue) {
     Scene scene(FIRST_ZOMBIES, SEED);
     Player* const p_player = scene.getPlayer();
     Tally* const p_tally = new Tally;
-    Hash hash;
+    Digest hash;
     int most_zombies = 0;
     int most_barriers = 0;
     for (int pass = 0; pass < PASSES; pass++) {

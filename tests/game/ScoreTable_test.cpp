@@ -1,3 +1,4 @@
+#include "engine/Demo.h"
 #include "game/ScoreTable.h"
 
 #include <gtest/gtest.h>
@@ -506,4 +507,84 @@ TEST(ScoreTable, ShowPrintsTheTablesNameWithoutControlCharacters) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Best scores, kept in " + folder.path.string() +
                   "/a?]0;x?.scores:\n 1.      57  2026-12-01\n");
+}
+
+namespace {
+
+Demo demoScoring(int score) {
+    Demo demo;
+    demo.columns = 80;
+    demo.rows = 24;
+    demo.lastPass = 100;
+    demo.score = score;
+    demo.inputs = {{10, 'p', false, 0, 0, 0}};
+    return demo;
+}
+
+} // namespace
+
+TEST(ScoreTable, KeepsTheDemosOfTheTenBestAndNoOthers) {
+    TableFolder folder;
+    const fs::path demos = folder.path / "kestrin.demos";
+    writeFile(folder.table, FULL_TABLE);
+    // Stale files of the table's own pattern go; a file of the player's own stays.
+    fs::create_directories(demos);
+    writeFile(demos / "5_2026-01-10_2.demo", "stale");
+    writeFile(demos / "notes.txt", "mine");
+    int best = 0;
+    for (const int score : {50, 50, 3}) {
+        const Demo demo = demoScoring(score);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ScoreTable::record(folder.table.string(), {score, "2026-01-05"}, best, &demo), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+    EXPECT_EQ(readFile(folder.table), "90 2026-01-01\n80 2026-01-02\n70 2026-01-03\n"
+                                      "60 2026-01-04\n50 2026-01-05\n50 2026-01-05\n"
+                                      "50 2026-01-05\n40 2026-01-06\n30 2026-01-07\n"
+                                      "20 2026-01-08\n");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(demos))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    // The table's own 50 has none; the two new ones follow it; the 3 never entered.
+    EXPECT_EQ(names, (std::vector<std::string>{"50_2026-01-05_2.demo", "50_2026-01-05_3.demo",
+                                               "notes.txt"}));
+    Demo read;
+    std::string why;
+    ASSERT_EQ(Demo::read((demos / "50_2026-01-05_3.demo").string(), read, why), 0) << why;
+    EXPECT_EQ(read.score, 50);
+
+    // A better game pushes the last 20 out, and a 10 never had a demo to remove.
+    const Demo demo = demoScoring(95);
+    ScoreTable::record(folder.table.string(), {95, "2026-02-01"}, best, &demo);
+    EXPECT_TRUE(fs::exists(demos / "95_2026-02-01_1.demo"));
+    EXPECT_TRUE(fs::exists(demos / "50_2026-01-05_3.demo"));
+
+    // The table shown marks the entries that have one.
+    testing::internal::CaptureStdout();
+    ScoreTable::show(folder.table.string());
+    const std::string shown = testing::internal::GetCapturedStdout();
+    EXPECT_NE(shown.find("\n 1.      95  2026-02-01  demo\n 2.      90  2026-01-01\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("\n 7.      50  2026-01-05  demo\n 8.      50  2026-01-05  demo\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("A game marked demo plays again with: kestrin --replay N\n"),
+              std::string::npos);
+}
+
+TEST(ScoreTable, ADemoThatCannotBeKeptCostsOnlyTheDemo) {
+    TableFolder folder;
+    // A file where the folder of demos would be.
+    writeFile(folder.path / "kestrin.demos", "");
+    const Demo demo = demoScoring(7);
+    int best = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ScoreTable::record(folder.table.string(), {7, "2026-03-03"}, best, &demo), 0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readFile(folder.table), "7 2026-03-03\n");
+    EXPECT_EQ(best, 7);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(errors.rfind("kestrin: demo not kept: ", 0), 0u) << errors;
 }

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One code the input manager read, at the pass (counted from 0) in which it read it. A mouse
+// report keeps the cell and button state curses gave with it.
+struct DemoInput {
+    std::int64_t pass;
+    int code;
+    bool hasReport;
+    int x;
+    int y;
+    std::uint32_t buttons;
+};
+
+// Everything a game follows from: the generator's seed, the terminal's size at start-up, the
+// sprites it loaded and the code read at each pass; with the pass the loop ended after and the
+// score the game reached, so that a playback can tell whether it played the same game.
+struct Demo {
+    static constexpr int FORMAT_VERSION = 1;
+    // What a reader takes; the writer keeps to it too.
+    static constexpr std::size_t MAX_BYTES = 1024 * 1024;
+    // Curses keeps cell coordinates in shorts.
+    static constexpr int MAX_SIDE = 32767;
+    static constexpr std::size_t MAX_NAME = 64;
+    // Years of passes; a larger count is damage.
+    static constexpr std::int64_t MAX_PASSES = std::int64_t{1} << 40;
+    // The highest code curses reports (its KEY_MAX).
+    static constexpr int MAX_CODE = 0777;
+    // Curses' KEY_MOUSE, the one code followed by a report.
+    static constexpr int MOUSE_CODE = 0631;
+
+    std::uint32_t seed = 0;
+    int columns = 0;
+    int rows = 0;
+    std::uint64_t spriteDigest = 0;
+    std::string gameName;
+    std::string gameVersion;
+    // The number of passes the loop ran.
+    std::int64_t lastPass = 0;
+    int score = 0;
+    std::vector<DemoInput> inputs;
+
+    // The file's bytes, whatever the fields hold; see check().
+    std::string encode() const;
+    // Fills the demo from a file's bytes; -1 with one line in why when they are no demo.
+    static int decode(const std::string& bytes, Demo& demo, std::string& why);
+    // Whether the fields are ones a reader takes; -1 with one line in why when not.
+    int check(std::string& why) const;
+
+    // Writes the demo through a temporary file beside the path, synced, then renamed over it;
+    // -1 with one line in why, leaving no file, when it cannot or the demo would not be read.
+    int write(const std::string& path, std::string& why) const;
+    // Reads a demo from a regular file at the path, never waiting on it; -1 with one line in
+    // why when it is no demo this build can play.
+    static int read(const std::string& path, Demo& demo, std::string& why);
+};

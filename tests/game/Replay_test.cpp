@@ -1,0 +1,210 @@
+#include "GameTest.h"
+
+#include "engine/Demo.h"
+#include "engine/Digest.h"
+#include "engine/EventMouse.h"
+#include "engine/GraphicsManager.h"
+#include "game/Menu.h"
+#include "game/Player.h"
+#include "support/HeadlessTerminal.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace gametest;
+
+namespace {
+
+// Folds every click it hears into the world's digest, so that a click delivered at another
+// pass or cell shows.
+struct ClickWatcher : Listener {
+    std::int64_t clicks = 0;
+    ClickWatcher() : Listener(MOUSE_EVENT) {}
+    int eventHandler(Event* p_e) override {
+        if (p_e->getType() != MOUSE_EVENT)
+            return 0;
+        const EventMouse* const p_mouse = static_cast<EventMouse*>(p_e);
+        clicks = clicks * 1000003 + p_mouse->getMouseX() * 1000 + p_mouse->getMouseY() + 1;
+        return 1;
+    }
+};
+
+// Every object's type, position and sprite frame, and the counters' values.
+std::uint64_t worldDigest() {
+    Digest digest;
+    const ObjectList all = WorldManager::getInstance().getAllObjects();
+    for (ObjectListIterator li = all.createIterator(); !li.isDone(); li.next()) {
+        const Object* const p_o = li.currentObject();
+        digest.add(p_o->getType());
+        digest.add(p_o->getPosition().getX());
+        digest.add(p_o->getPosition().getY());
+        digest.add(p_o->getSpriteIndex());
+        if (const ViewObject* const p_view = dynamic_cast<const ViewObject*>(p_o))
+            digest.add(p_view->getValue());
+        if (const ClickWatcher* const p_watcher = dynamic_cast<const ClickWatcher*>(p_o))
+            digest.add(p_watcher->clicks);
+    }
+    return digest.value();
+}
+
+void emptyWorld() {
+    WorldManager& world = WorldManager::getInstance();
+    for (int round = 0; round < 10 && !world.getAllObjects().isEmpty(); round++) {
+        const ObjectList all = world.getAllObjects();
+        for (ObjectListIterator li = all.createIterator(); !li.isDone(); li.next())
+            world.markForDelete(li.currentObject());
+        world.update();
+    }
+}
+
+// The game as the program starts it: the title and the score counter.
+void startGame() {
+    new ClickWatcher;
+    new Menu;
+    drawHUD();
+}
+
+// What the player does at a pass: bytes typed just before it, or a new size of the terminal.
+struct Action {
+    int pass;
+    std::string bytes;
+    int columns = 0;
+    int rows = 0;
+};
+
+// The title passes, then play: walking, firing every weapon in every direction, a barrier,
+// clicks and a resize of the terminal.
+std::vector<Action> script() {
+    std::vector<Action> actions = {
+        {5, "x"},         {20, "p"},      {30, "\x1bOC"},
+        {31, "\x1bOC"},   {33, "\x1bOB"}, {45, "\x1b[<0;13;8M\x1b[<0;13;8m"},
+        {60, "", 60, 20}, {70, "2"},      {90, "\x1b[<0;3;4M\x1b[<0;3;4m"},
+        {100, "3"},       {130, " "},     {150, "1"},
+        {250, "2"}};
+    const char* const facings[] = {"d", "s", "a", "w"};
+    for (int pass_number = 36; pass_number < 390; pass_number += 3)
+        if (pass_number % 5 != 0)
+            actions.push_back({pass_number, facings[pass_number / 11 % 4]});
+    std::sort(actions.begin(), actions.end(),
+              [](const Action& a, const Action& b) { return a.pass < b.pass; });
+    return actions;
+}
+const int PASSES = 400;
+
+// Plays the passes, typing as planned (nothing when actions is empty), and keeps the world's
+// digest after each.
+std::vector<std::uint64_t> play(const std::vector<Action>& actions) {
+    std::vector<std::uint64_t> digests;
+    std::size_t next = 0;
+    for (int pass_number = 0; pass_number < PASSES; pass_number++) {
+        for (; next < actions.size() && actions[next].pass == pass_number; next++) {
+            if (actions[next].columns > 0)
+                headless::resize(actions[next].columns, actions[next].rows);
+            else
+                headless::type(actions[next].bytes);
+        }
+        // The player is kept alive, so that the game runs on to the end of the script.
+        if (Player* const p_player = dynamic_cast<Player*>(lastOfType(std::string(PLAYER_TYPE))))
+            p_player->setIsAlive(true);
+        pass();
+        digests.push_back(worldDigest());
+    }
+    return digests;
+}
+
+Demo record() {
+    GameManager& game = GameManager::getInstance();
+    game.startRecording();
+    startGame();
+    play(script());
+    Demo demo = game.takeRecording();
+    demo.score = findScoreCounter()->getValue();
+    emptyWorld();
+    return demo;
+}
+
+} // namespace
+
+TEST(Replay, APlayedGameIsPlayedBackTheSameAtEveryPass) {
+    startWithSprites();
+    GameManager& game = GameManager::getInstance();
+    // A seed of its own, so that the game met is the same every time.
+    game.startUp(20);
+    game.startRecording();
+    startGame();
+    const std::vector<std::uint64_t> played = play(script());
+    const Demo recorded = game.takeRecording();
+    EXPECT_EQ(recorded.lastPass, PASSES);
+    EXPECT_EQ(recorded.columns, 80);
+    EXPECT_EQ(recorded.rows, 24);
+    EXPECT_EQ(recorded.spriteDigest, ResourceManager::getInstance().getSpriteDigest());
+    EXPECT_GT(findScoreCounter()->getValue(), 20) << "zombies were destroyed";
+    emptyWorld();
+
+    // Through the file, in a terminal of another size, with keys typed that go nowhere.
+    std::string why;
+    ASSERT_EQ(recorded.write("played.demo", why), 0) << why;
+    Demo demo;
+    ASSERT_EQ(Demo::read("played.demo", demo, why), 0) << why;
+    headless::resize(50, 30);
+    game.startPlayback(demo);
+    EXPECT_EQ(GraphicsManager::getInstance().getHorizontal(), 80);
+    EXPECT_EQ(GraphicsManager::getInstance().getVertical(), 24);
+    EXPECT_EQ(WorldManager::getInstance().getBoundary().getHorizontal(), 80);
+    startGame();
+    const std::vector<std::uint64_t> replayed =
+        play({{10, "p"}, {50, "\x1bOA"}, {80, "", 70, 22}, {200, "x"}});
+    ASSERT_EQ(replayed.size(), played.size());
+    for (std::size_t i = 0; i < played.size(); i++)
+        ASSERT_EQ(replayed[i], played[i]) << "at pass " << i;
+    EXPECT_EQ(InputManager::getInstance().getPlaybackState(), PLAYBACK_FINISHED);
+    // Drawing is cut to the real terminal.
+    EXPECT_EQ(headless::columnsOf(headless::SENT), 70);
+}
+
+// Plays a recording back until the key is typed halfway through it.
+static PlaybackState stateAfterTyping(const char* p_key) {
+    startWithSprites();
+    const Demo demo = record();
+    GameManager::getInstance().startPlayback(demo);
+    startGame();
+    InputManager& input = InputManager::getInstance();
+    for (int i = 0; i < 50; i++)
+        pass();
+    EXPECT_EQ(input.getPlaybackState(), PLAYBACK_RUNNING);
+    headless::type(p_key);
+    for (int i = 0; i < 3 && input.getPlaybackState() == PLAYBACK_RUNNING; i++)
+        pass();
+    return input.getPlaybackState();
+}
+
+TEST(Replay, QEndsAPlaybackEarly) { EXPECT_EQ(stateAfterTyping("q"), PLAYBACK_STOPPED); }
+
+TEST(Replay, EscapeEndsAPlaybackEarly) { EXPECT_EQ(stateAfterTyping("\x1b"), PLAYBACK_STOPPED); }
+
+// A game the real program recorded at 120 x 40, played back in this build, whatever its
+// compiler and sanitizers, in a terminal of 80 x 24: the same game to the same score.
+TEST(Replay, ADemoOfTheRealGamePlaysToItsScoreInEveryBuild) {
+    startWithSprites();
+    Demo demo;
+    std::string why;
+    ASSERT_EQ(Demo::read(std::string(KESTRIN_DATA_DIR) +
+                             "/../fuzz/demo-corpus/caught-by-a-zombie-at-120x40.demo",
+                         demo, why),
+              0)
+        << why;
+    EXPECT_EQ(demo.spriteDigest, ResourceManager::getInstance().getSpriteDigest());
+    GameManager::getInstance().startPlayback(demo);
+    startGame();
+    InputManager& input = InputManager::getInstance();
+    std::int64_t passes = 0;
+    for (; input.getPlaybackState() == PLAYBACK_RUNNING; passes++)
+        pass();
+    EXPECT_EQ(passes, demo.lastPass);
+    EXPECT_EQ(countOfType("Gameover"), 1) << "the game ended as recorded, caught by a zombie";
+    EXPECT_EQ(findScoreCounter()->getValue(), demo.score);
+}
