@@ -4,6 +4,8 @@
 #include "ObjectList.h"
 
 #include <algorithm>
+#include <climits>
+#include <utility>
 
 namespace {
 
@@ -16,15 +18,23 @@ const long long MAX_BUCKETS_PER_AXIS = 256;
 // shotgun's blast, the title), which would make every query look further back.
 const long long REACH = 3;
 // Room for a crowd in every bucket from the start, so that moves seldom grow one; and the most
-// room all buckets together are given in advance.
+// slots all buckets together are given in advance.
 const size_t BUCKET_ROOM = 16;
-const size_t ROOM_FOR_ALL = size_t{1} << 21;
+const size_t ROOM_FOR_ALL = size_t{1} << 19;
 // Holes are swept out once they outnumber the live entries and this many.
 const int SWEEP_AT = 64;
-// Up to this many found entries are put in order by sorting; more, through a bit per entry.
+// Up to this many found entries are put in order by sorting; more, by counting passes over
+// digits of this many bits.
 const size_t SORT_AT_MOST = 48;
+const int DIGIT_BITS = 7;
+
+bool fits(long long at) { return at >= INT_MIN && at <= INT_MAX; }
 
 } // namespace
+
+bool SpatialGrid::Edges::operator==(const Edges& other) const {
+    return left == other.left && right == other.right && top == other.top && bottom == other.bottom;
+}
 
 SpatialGrid::SpatialGrid() : holes(0), repeats(0) { setRegion(Box()); }
 
@@ -69,9 +79,18 @@ int SpatialGrid::meet(const Edges& a, const Edges& b) {
 int SpatialGrid::bucketFor(const Edges& box, bool solid) const {
     if (!solid)
         return NOWHERE;
-    if (box.right - box.left >= REACH || box.bottom - box.top >= REACH)
-        return static_cast<int>(buckets.size()) - 1;
+    if (box.right - box.left >= REACH || box.bottom - box.top >= REACH || !fits(box.left) ||
+        !fits(box.right) || !fits(box.top) || !fits(box.bottom))
+        return overflow();
     return down.bucketAt(box.top) * across.count + across.bucketAt(box.left);
+}
+
+SpatialGrid::Slot SpatialGrid::slotFor(int e, int bucket) const {
+    if (bucket == overflow())
+        return Slot{0, 0, 0, 0, e};
+    const Edges& box = edges[e];
+    return Slot{static_cast<int>(box.left), static_cast<int>(box.right), static_cast<int>(box.top),
+                static_cast<int>(box.bottom), e};
 }
 
 // The object's entry after e, or -1. Only a world that lists an object twice pays for the walk.
@@ -88,18 +107,22 @@ void SpatialGrid::place(int e, int bucket) {
     entries[e].bucket = bucket;
     if (bucket == NOWHERE)
         return;
-    std::vector<int>& held = buckets[bucket];
+    std::vector<Slot>& held = buckets[bucket];
     if (held.size() == held.capacity())
         makeRoom(held.size() * 2);
-    held.push_back(e);
+    entries[e].slot = static_cast<int>(held.size());
+    held.push_back(slotFor(e, bucket));
 }
 
+// The bucket's last slot takes the place of the one that goes.
 void SpatialGrid::unplace(int e) {
     const int bucket = entries[e].bucket;
     if (bucket == NOWHERE)
         return;
-    std::vector<int>& held = buckets[bucket];
-    *std::find(held.begin(), held.end(), e) = held.back();
+    std::vector<Slot>& held = buckets[bucket];
+    const int slot = entries[e].slot;
+    held[slot] = held.back();
+    entries[held[slot].entry].slot = slot;
     held.pop_back();
     entries[e].bucket = NOWHERE;
 }
@@ -109,16 +132,17 @@ void SpatialGrid::unplace(int e) {
 void SpatialGrid::makeRoom(size_t room) {
     if (room * buckets.size() > ROOM_FOR_ALL)
         return;
-    for (std::vector<int>& bucket : buckets)
+    for (std::vector<Slot>& bucket : buckets)
         bucket.reserve(room);
 }
 
 void SpatialGrid::add(Object* p_o) {
     const int e = static_cast<int>(entries.size());
-    entries.push_back(Entry{p_o, NOWHERE});
+    entries.push_back(Entry{p_o, NOWHERE, 0});
     edges.push_back(edgesOf(p_o->getBox()));
     // A query finds each entry at most once.
     hits.resize(entries.size());
+    ordered.resize(entries.size());
     if (p_o->indexEntry == Object::NOT_INDEXED)
         p_o->indexEntry = e;
     else
@@ -148,10 +172,12 @@ void SpatialGrid::refresh(Object* p_o) {
     const int bucket = bucketFor(box, p_o->isSolid());
     for (int e = p_o->indexEntry; e != -1; e = nextEntry(p_o, e)) {
         edges[e] = box;
-        // Most moves keep the box's corner in its bucket.
+        // Most moves keep the box's corner in its bucket, and only its slot changes.
         if (bucket != entries[e].bucket) {
             unplace(e);
             place(e, bucket);
+        } else if (bucket != NOWHERE) {
+            buckets[bucket][entries[e].slot] = slotFor(e, bucket);
         }
     }
 }
@@ -159,7 +185,7 @@ void SpatialGrid::refresh(Object* p_o) {
 // The live entries close up in their order, so entry numbers keep following the world's list,
 // and go in the buckets afresh.
 void SpatialGrid::rebuild() {
-    for (std::vector<int>& bucket : buckets)
+    for (std::vector<Slot>& bucket : buckets)
         bucket.clear();
     int live = 0;
     for (size_t e = 0; e < entries.size(); e++) {
@@ -178,32 +204,48 @@ void SpatialGrid::rebuild() {
     holes = 0;
 }
 
-// Appends to hits every entry of the bucket whose box meets the query's. No branch depends on
-// the outcome, which is a toss-up in the crowded buckets of a horde.
-void SpatialGrid::gather(const std::vector<int>& bucket, const Edges& box, size_t& count) const {
+// Appends to hits every entry of the cell bucket whose box meets the query's. No branch depends
+// on the outcome, which is a toss-up in the crowded buckets of a horde.
+void SpatialGrid::gather(const std::vector<Slot>& bucket, const Edges& box, size_t& count) const {
     int* const p_hits = hits.data();
-    const Edges* const p_edges = edges.data();
-    for (const int e : bucket) {
-        p_hits[count] = e;
-        count += static_cast<size_t>(meet(p_edges[e], box));
+    for (const Slot& slot : bucket) {
+        p_hits[count] = slot.entry;
+        count +=
+            static_cast<size_t>(meet(Edges{slot.left, slot.right, slot.top, slot.bottom}, box));
     }
 }
 
-// Sorts the first count hits by entry number, that is in the order of the world's list.
-void SpatialGrid::putInOrder(size_t count) const {
+void SpatialGrid::gatherOverflow(const Edges& box, size_t& count) const {
+    int* const p_hits = hits.data();
+    for (const Slot& slot : buckets.back()) {
+        p_hits[count] = slot.entry;
+        count += static_cast<size_t>(meet(edges[slot.entry], box));
+    }
+}
+
+// The first count hits by entry number, that is in the order of the world's list. A crowd's
+// many are counted into place a digit at a time, which takes no branch on the numbers.
+const int* SpatialGrid::putInOrder(size_t count) const {
+    int* p_from = hits.data();
     if (count <= SORT_AT_MOST) {
-        std::sort(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(count));
-        return;
+        std::sort(p_from, p_from + count);
+        return p_from;
     }
-    found.resize(entries.size() / 64 + 1, 0);
-    for (size_t i = 0; i < count; i++)
-        found[hits[i] / 64] |= std::uint64_t{1} << (hits[i] % 64);
-    size_t i = 0;
-    for (size_t word = 0; word < found.size(); word++) {
-        for (std::uint64_t bits = found[word]; bits != 0; bits &= bits - 1)
-            hits[i++] = static_cast<int>(word * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
-        found[word] = 0;
+    int* p_to = ordered.data();
+    const int digits = 1 << DIGIT_BITS;
+    for (int shift = 0; ((entries.size() - 1) >> shift) != 0; shift += DIGIT_BITS) {
+        int starts[digits] = {};
+        for (size_t i = 0; i < count; i++)
+            starts[(p_from[i] >> shift) & (digits - 1)]++;
+        // Summed in a register: through the array, each sum would wait for the one before.
+        int sum = 0;
+        for (int& start : starts)
+            sum += std::exchange(start, sum);
+        for (size_t i = 0; i < count; i++)
+            p_to[starts[(p_from[i] >> shift) & (digits - 1)]++] = p_from[i];
+        std::swap(p_from, p_to);
     }
+    return p_from;
 }
 
 void SpatialGrid::query(const Object* p_self, Box box, ObjectList& result) const {
@@ -218,27 +260,31 @@ void SpatialGrid::query(const Object* p_self, Box box, ObjectList& result) const
     for (int r = row0; r <= row1; r++)
         for (int c = col0; c <= col1; c++)
             gather(buckets[r * across.count + c], asker, count);
-    gather(buckets.back(), asker, count);
-    putInOrder(count);
+    gatherOverflow(asker, count);
+    const int* const p_found = putInOrder(count);
     for (size_t i = 0; i < count; i++) {
-        Object* const p_o = entries[hits[i]].p_o;
+        Object* const p_o = entries[p_found[i]].p_o;
         if (p_o != p_self)
             result.insert(p_o);
     }
 }
 
-// Whether live entry e has its object's present box, in the bucket that box puts it in, once.
+// Whether live entry e has its object's present box, in the slot of the bucket that box puts
+// it in.
 bool SpatialGrid::isStored(size_t e) const {
     const Object* const p_o = entries[e].p_o;
     const Edges box = edgesOf(p_o->getBox());
-    const Edges& kept = edges[e];
-    if (kept.left != box.left || kept.right != box.right || kept.top != box.top ||
-        kept.bottom != box.bottom || entries[e].bucket != bucketFor(box, p_o->isSolid()))
+    const int bucket = entries[e].bucket;
+    if (!(edges[e] == box) || bucket != bucketFor(box, p_o->isSolid()))
         return false;
-    if (entries[e].bucket == NOWHERE)
+    if (bucket == NOWHERE)
         return true;
-    const std::vector<int>& held = buckets[entries[e].bucket];
-    return std::count(held.begin(), held.end(), static_cast<int>(e)) == 1;
+    const std::vector<Slot>& held = buckets[bucket];
+    const size_t slot = static_cast<size_t>(entries[e].slot);
+    const Slot expected = slotFor(static_cast<int>(e), bucket);
+    return slot < held.size() && held[slot].entry == expected.entry &&
+           held[slot].left == expected.left && held[slot].right == expected.right &&
+           held[slot].top == expected.top && held[slot].bottom == expected.bottom;
 }
 
 bool SpatialGrid::validate(const ObjectList& list) const {
@@ -256,8 +302,9 @@ bool SpatialGrid::validate(const ObjectList& list) const {
         placed += entries[e].bucket == NOWHERE ? 0 : 1;
         e++;
     }
+    // Each placed entry's slot carries its number, so equal counts leave no slot unaccounted.
     size_t stored = 0;
-    for (const std::vector<int>& bucket : buckets)
+    for (const std::vector<Slot>& bucket : buckets)
         stored += bucket.size();
     return listed + static_cast<size_t>(holes) == entries.size() && stored == placed;
 }
