@@ -18,6 +18,8 @@
 
 namespace {
 
+const char BASE_TYPE[] = "Object";
+
 // Each event type belongs to one manager: steps to the loop, input to the input manager, the
 // rest to the world.
 Manager& managerFor(const std::string& event_type) {
@@ -39,7 +41,7 @@ std::vector<std::string>& knownTypes() {
 // Every field has its value before the object enters the world, whose index reads its box and
 // solidness on entry.
 Object::Object()
-    : type("Object"), typeNumber(typeNumberOf(type)), altitude(0), xVelocity(0.0f),
+    : typeNumber(typeNumberOf(BASE_TYPE)), type(BASE_TYPE), altitude(0), xVelocity(0.0f),
       xVelocityCountdown(1.0f), yVelocity(0.0f), yVelocityCountdown(1.0f), solidness(BLOCKING),
       p_sprite(nullptr), centered(false), spriteIndex(0), spriteSlowdown(1), spriteSlowdownCount(0),
       indexEntry(NOT_INDEXED) {

@@ -100,8 +100,10 @@ private:
     static int velocityStep(float velocity, float& countdown);
     void reindex();
 
-    std::string type;
+    // First, beside the table of virtual functions: a contact's handlers read both, and the
+    // number of the other object's type, on every contact of a crowd.
     int typeNumber;
+    std::string type;
     Position position;
     // Held apart from the object: the world's passes read every object's type, box and
     // solidness, and a hundred names inside would spread each object over three kilobytes.

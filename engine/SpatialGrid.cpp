@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -27,14 +28,11 @@ const int SWEEP_AT = 64;
 // digits of this many bits.
 const size_t SORT_AT_MOST = 48;
 const int DIGIT_BITS = 7;
+const size_t DIGITS = size_t{1} << DIGIT_BITS;
 
 bool fits(long long at) { return at >= INT_MIN && at <= INT_MAX; }
 
 } // namespace
-
-bool SpatialGrid::Edges::operator==(const Edges& other) const {
-    return left == other.left && right == other.right && top == other.top && bottom == other.bottom;
-}
 
 SpatialGrid::SpatialGrid() : holes(0), repeats(0) { setRegion(Box()); }
 
@@ -88,7 +86,7 @@ int SpatialGrid::bucketFor(const Edges& box, bool solid) const {
 SpatialGrid::Slot SpatialGrid::slotFor(int e, int bucket) const {
     if (bucket == overflow())
         return Slot{0, 0, 0, 0, e};
-    const Edges& box = edges[e];
+    const Edges box = edgesOf(objects[e]->getBox());
     return Slot{static_cast<int>(box.left), static_cast<int>(box.right), static_cast<int>(box.top),
                 static_cast<int>(box.bottom), e};
 }
@@ -98,7 +96,7 @@ int SpatialGrid::nextEntry(const Object* p_o, int e) const {
     if (repeats == 0)
         return -1;
     for (size_t next = static_cast<size_t>(e) + 1; next < entries.size(); next++)
-        if (entries[next].p_o == p_o)
+        if (objects[next] == p_o)
             return static_cast<int>(next);
     return -1;
 }
@@ -124,22 +122,20 @@ void SpatialGrid::unplace(int e) {
     held[slot] = held.back();
     entries[held[slot].entry].slot = slot;
     held.pop_back();
-    entries[e].bucket = NOWHERE;
 }
 
 // The crowd that filled one bucket walks on into the others, so all of them are given the
 // room it needed, while that stays within ROOM_FOR_ALL; beyond it, buckets grow one by one.
 void SpatialGrid::makeRoom(size_t room) {
-    if (room * buckets.size() > ROOM_FOR_ALL)
-        return;
-    for (std::vector<Slot>& bucket : buckets)
-        bucket.reserve(room);
+    if (room * buckets.size() <= ROOM_FOR_ALL)
+        for (std::vector<Slot>& bucket : buckets)
+            bucket.reserve(room);
 }
 
 void SpatialGrid::add(Object* p_o) {
     const int e = static_cast<int>(entries.size());
-    entries.push_back(Entry{p_o, NOWHERE, 0});
-    edges.push_back(edgesOf(p_o->getBox()));
+    objects.push_back(p_o);
+    entries.push_back(Entry{NOWHERE, 0});
     // A query finds each entry at most once.
     hits.resize(entries.size());
     ordered.resize(entries.size());
@@ -147,7 +143,7 @@ void SpatialGrid::add(Object* p_o) {
         p_o->indexEntry = e;
     else
         repeats++;
-    place(e, bucketFor(edges.back(), p_o->isSolid()));
+    place(e, bucketFor(edgesOf(p_o->getBox()), p_o->isSolid()));
 }
 
 void SpatialGrid::remove(Object* p_o) {
@@ -157,7 +153,7 @@ void SpatialGrid::remove(Object* p_o) {
     int removed = 0;
     for (int e = first; e != -1; e = nextEntry(p_o, e)) {
         unplace(e);
-        entries[e].p_o = nullptr;
+        objects[e] = nullptr;
         removed++;
     }
     holes += removed;
@@ -171,7 +167,6 @@ void SpatialGrid::refresh(Object* p_o) {
     const Edges box = edgesOf(p_o->getBox());
     const int bucket = bucketFor(box, p_o->isSolid());
     for (int e = p_o->indexEntry; e != -1; e = nextEntry(p_o, e)) {
-        edges[e] = box;
         // Most moves keep the box's corner in its bucket, and only its slot changes.
         if (bucket != entries[e].bucket) {
             unplace(e);
@@ -189,37 +184,30 @@ void SpatialGrid::rebuild() {
         bucket.clear();
     int live = 0;
     for (size_t e = 0; e < entries.size(); e++) {
-        Object* const p_o = entries[e].p_o;
+        Object* const p_o = objects[e];
         if (p_o == nullptr)
             continue;
         if (p_o->indexEntry == static_cast<int>(e))
             p_o->indexEntry = live;
-        entries[live] = entries[e];
-        edges[live] = edges[e];
-        place(live, bucketFor(edges[live], p_o->isSolid()));
+        objects[live] = p_o;
+        place(live, bucketFor(edgesOf(p_o->getBox()), p_o->isSolid()));
         live++;
     }
+    objects.resize(live);
     entries.resize(live);
-    edges.resize(live);
     holes = 0;
 }
 
-// Appends to hits every entry of the cell bucket whose box meets the query's. No branch depends
-// on the outcome, which is a toss-up in the crowded buckets of a horde.
-void SpatialGrid::gather(const std::vector<Slot>& bucket, const Edges& box, size_t& count) const {
+// Appends to hits every entry of the bucket whose box, as box_of reads it from its slot, meets
+// the query's. No branch depends on the outcome, which is a toss-up in the crowded buckets of a
+// horde.
+template <typename BoxOf>
+void SpatialGrid::gather(const std::vector<Slot>& bucket, const Edges& box, size_t& count,
+                         BoxOf box_of) const {
     int* const p_hits = hits.data();
     for (const Slot& slot : bucket) {
         p_hits[count] = slot.entry;
-        count +=
-            static_cast<size_t>(meet(Edges{slot.left, slot.right, slot.top, slot.bottom}, box));
-    }
-}
-
-void SpatialGrid::gatherOverflow(const Edges& box, size_t& count) const {
-    int* const p_hits = hits.data();
-    for (const Slot& slot : buckets.back()) {
-        p_hits[count] = slot.entry;
-        count += static_cast<size_t>(meet(edges[slot.entry], box));
+        count += static_cast<size_t>(meet(box_of(slot), box));
     }
 }
 
@@ -232,17 +220,19 @@ const int* SpatialGrid::putInOrder(size_t count) const {
         return p_from;
     }
     int* p_to = ordered.data();
-    const int digits = 1 << DIGIT_BITS;
     for (int shift = 0; ((entries.size() - 1) >> shift) != 0; shift += DIGIT_BITS) {
-        int starts[digits] = {};
+        // The last pass needs only as many digits as the highest entry number has.
+        const size_t digits = std::min(DIGITS, ((entries.size() - 1) >> shift) + 1);
+        int starts[DIGITS];
+        std::fill_n(starts, digits, 0);
         for (size_t i = 0; i < count; i++)
-            starts[(p_from[i] >> shift) & (digits - 1)]++;
+            starts[(p_from[i] >> shift) & (DIGITS - 1)]++;
         // Summed in a register: through the array, each sum would wait for the one before.
         int sum = 0;
-        for (int& start : starts)
-            sum += std::exchange(start, sum);
+        for (size_t d = 0; d < digits; d++)
+            sum += std::exchange(starts[d], sum);
         for (size_t i = 0; i < count; i++)
-            p_to[starts[(p_from[i] >> shift) & (digits - 1)]++] = p_from[i];
+            p_to[starts[(p_from[i] >> shift) & (DIGITS - 1)]++] = p_from[i];
         std::swap(p_from, p_to);
     }
     return p_from;
@@ -256,35 +246,40 @@ void SpatialGrid::query(const Object* p_self, Box box, ObjectList& result) const
     const int row0 = down.bucketAt(asker.top - REACH + 1);
     const int col1 = across.bucketAt(std::max(asker.left, asker.right));
     const int row1 = down.bucketAt(std::max(asker.top, asker.bottom));
+    // Each bucket is a stream of its own: all are asked for at once, not each after the last.
+    for (int r = row0; r <= row1; r++)
+        for (int c = col0; c <= col1; c++)
+            __builtin_prefetch(buckets[r * across.count + c].data());
+    const auto inSlot = [](const Slot& s) { return Edges{s.left, s.right, s.top, s.bottom}; };
     size_t count = 0;
     for (int r = row0; r <= row1; r++)
         for (int c = col0; c <= col1; c++)
-            gather(buckets[r * across.count + c], asker, count);
-    gatherOverflow(asker, count);
+            gather(buckets[r * across.count + c], asker, count, inSlot);
+    // The overflow bucket's few boxes are read from their objects.
+    const auto inObject = [this](const Slot& s) { return edgesOf(objects[s.entry]->getBox()); };
+    gather(buckets.back(), asker, count, inObject);
     const int* const p_found = putInOrder(count);
     for (size_t i = 0; i < count; i++) {
-        Object* const p_o = entries[p_found[i]].p_o;
+        Object* const p_o = objects[p_found[i]];
         if (p_o != p_self)
             result.insert(p_o);
     }
 }
 
-// Whether live entry e has its object's present box, in the slot of the bucket that box puts
-// it in.
+// Whether live entry e is in the slot that its object's present box and solidness give it.
 bool SpatialGrid::isStored(size_t e) const {
-    const Object* const p_o = entries[e].p_o;
-    const Edges box = edgesOf(p_o->getBox());
+    const Edges box = edgesOf(objects[e]->getBox());
     const int bucket = entries[e].bucket;
-    if (!(edges[e] == box) || bucket != bucketFor(box, p_o->isSolid()))
+    if (bucket != bucketFor(box, objects[e]->isSolid()))
         return false;
     if (bucket == NOWHERE)
         return true;
     const std::vector<Slot>& held = buckets[bucket];
     const size_t slot = static_cast<size_t>(entries[e].slot);
-    const Slot expected = slotFor(static_cast<int>(e), bucket);
-    return slot < held.size() && held[slot].entry == expected.entry &&
-           held[slot].left == expected.left && held[slot].right == expected.right &&
-           held[slot].top == expected.top && held[slot].bottom == expected.bottom;
+    const auto fields = [](const Slot& s) {
+        return std::tie(s.left, s.right, s.top, s.bottom, s.entry);
+    };
+    return slot < held.size() && fields(held[slot]) == fields(slotFor(static_cast<int>(e), bucket));
 }
 
 bool SpatialGrid::validate(const ObjectList& list) const {
@@ -294,9 +289,9 @@ bool SpatialGrid::validate(const ObjectList& list) const {
     for (ObjectListIterator li = list.createIterator(); !li.isDone(); li.next()) {
         if (li.currentObject() == nullptr)
             continue;
-        while (e < entries.size() && entries[e].p_o == nullptr)
+        while (e < entries.size() && objects[e] == nullptr)
             e++;
-        if (e == entries.size() || entries[e].p_o != li.currentObject() || !isStored(e))
+        if (e == entries.size() || objects[e] != li.currentObject() || !isStored(e))
             return false;
         listed++;
         placed += entries[e].bucket == NOWHERE ? 0 : 1;

@@ -15,8 +15,8 @@ class ObjectList;
 // the world's list has an entry, numbered in the order of that list (an object listed twice has
 // two). A solid entry is stored in the bucket of its box corner, the box's top-left cell, as a
 // slot that carries the box's edges beside the entry's number, so that a query reads each
-// bucket as one stream. A box more than the reach of 3 cells wide or tall, or whose edges do not
-// fit in 32 bits, is stored in the overflow bucket instead, whose queries read its box apart.
+// bucket as one stream. A box more than the reach of 3 cells wide or tall, or with an edge
+// beyond 32 bits, goes in the overflow bucket instead, whose boxes are read from the objects.
 //
 // Two boxes meet when, along each axis, the corner of one lies within the other. So a box in a
 // cell bucket meets the asker's only if its corner lies less than the reach left of the asker's
@@ -55,7 +55,6 @@ private:
         long long right;
         long long top;
         long long bottom;
-        bool operator==(const Edges& other) const;
     };
 
     // The buckets along one axis: where the first starts, their side as a shift, how many.
@@ -67,9 +66,8 @@ private:
     };
 
     struct Entry {
-        Object* p_o; // null once the occurrence has left the list
-        int bucket;  // NOWHERE when not solid or left
-        int slot;    // its place in the bucket
+        int bucket; // NOWHERE when not solid; not read once left
+        int slot;   // its place in the bucket
     };
 
     // An entry as its bucket holds it; in the overflow bucket the edges are left at 0.
@@ -95,16 +93,18 @@ private:
     void unplace(int e);
     void makeRoom(std::size_t room);
     void rebuild();
-    void gather(const std::vector<Slot>& bucket, const Edges& box, std::size_t& count) const;
-    void gatherOverflow(const Edges& box, std::size_t& count) const;
+    template <typename BoxOf>
+    void gather(const std::vector<Slot>& bucket, const Edges& box, std::size_t& count,
+                BoxOf box_of) const;
     const int* putInOrder(std::size_t count) const;
 
     Axis across;
     Axis down;
     // The cell buckets row by row, then the overflow bucket.
     std::vector<std::vector<Slot>> buckets;
+    // By entry: its object, null once the occurrence has left the list; where it is stored.
+    std::vector<Object*> objects;
     std::vector<Entry> entries;
-    std::vector<Edges> edges; // each entry's box, whatever its bucket
     int holes;
     // Entries that are not their object's first: while there are none, an object has one entry.
     int repeats;
