@@ -24,3 +24,8 @@ void Event::setType(std::string new_type) {
     eventType = std::move(new_type);
     kind = kindOf(eventType);
 }
+
+void Event::setType(EventName name) {
+    eventType = name;
+    kind = name.getKind();
+}

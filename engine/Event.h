@@ -44,6 +44,9 @@ public:
     virtual ~Event();
 
     void setType(std::string new_type);
+    // The same for one of the engine's names, whose kind is known without a search: every move
+    // of a solid object sets up a collision event.
+    void setType(EventName name);
     // Handlers compare the type of every event they receive; a reference spares them a copy.
     const std::string& getType() const { return eventType; }
     // Whether the type string is the name's: the same answer as comparing the strings, from the
