@@ -4,6 +4,9 @@
 
 namespace {
 
+// The kind of a type string that names none of the engine's event types.
+const int OTHER_KIND = -1;
+
 const EventName ENGINE_EVENTS[] = {UNDEFINED_EVENT, STEP_EVENT, KEYBOARD_EVENT, MOUSE_EVENT,
                                    COLLISION_EVENT, OUT_EVENT,  VIEW_EVENT};
 
@@ -11,7 +14,7 @@ int kindOf(const std::string& type) {
     for (const EventName& name : ENGINE_EVENTS)
         if (type == name)
             return name.getKind();
-    return Event::OTHER_KIND;
+    return OTHER_KIND;
 }
 
 } // namespace

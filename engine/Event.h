@@ -37,9 +37,6 @@ inline constexpr EventName VIEW_EVENT("__view__", 6);
 // The base of every event record; receivers tell the kinds apart by the type string alone.
 class Event {
 public:
-    // The kind of a type string that names none of the engine's event types.
-    static constexpr int OTHER_KIND = -1;
-
     Event();
     virtual ~Event();
 

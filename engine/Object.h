@@ -100,8 +100,8 @@ private:
     static int velocityStep(float velocity, float& countdown);
     void reindex();
 
-    // First, beside the table of virtual functions: a contact's handlers read both, and the
-    // number of the other object's type, on every contact of a crowd.
+    // First, beside the table of virtual functions: a crowd's every contact reads both of the
+    // other object, which so cost it one cache line.
     int typeNumber;
     std::string type;
     Position position;
