@@ -1,6 +1,7 @@
 #include "AllocationCount.h"
 
 #include "engine/Demo.h"
+#include "engine/Event.h"
 #include "engine/GameManager.h"
 #include "engine/GraphicsManager.h"
 #include "engine/InputManager.h"
@@ -22,6 +23,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 // One full pass of the game loop's work on hordes of plain zombies, and the collision query
@@ -149,6 +151,25 @@ void benchReferenceQuery(benchmark::State& state, int zombies) {
                  [](const ObjectList& all, Object* p_o) { return inspect::fullScan(all, p_o); });
 }
 
+// The floor of a pass's contacts: both objects of every contact the queries find, in their order,
+// reached through their handlers with an event that no handler acts on.
+void benchDelivery(benchmark::State& state, int zombies) {
+    useScene(zombies);
+    std::vector<std::pair<Object*, Object*>> contacts;
+    for (Object* p_o : solidObjects()) {
+        const ObjectList found = WorldManager::getInstance().isCollision(p_o);
+        for (ObjectListIterator li = found.createIterator(); !li.isDone(); li.next())
+            contacts.emplace_back(p_o, li.currentObject());
+    }
+    Event ignored;
+    for (auto _ : state)
+        for (const auto& [p_mover, p_other] : contacts) {
+            p_mover->eventHandler(&ignored);
+            p_other->eventHandler(&ignored);
+        }
+    state.counters["contacts"] = static_cast<double>(contacts.size());
+}
+
 // A copy costs what the list holds, not its capacity.
 void benchListCopy(benchmark::State& state, int count) {
     ObjectList list;
@@ -174,6 +195,9 @@ void registerBenchmarks(const Terminal& terminal, bool with_copies) {
             ->UseRealTime();
         benchmark::RegisterBenchmark(("ReferenceQuery" + suffix).c_str(), benchReferenceQuery,
                                      zombies)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("Delivery" + suffix).c_str(), benchDelivery, zombies)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark(("Pass" + suffix).c_str(), benchPass, zombies)
@@ -225,26 +249,28 @@ public:
 
     void printSummary(const Terminal& terminal) {
         const std::string size = terminalName(terminal);
-        std::printf("\n| terminal | zombies | pass (ms) | objects/s | query (ms) | reference "
-                    "query (ms) | query speed-up | reference pass (ms) | pass speed-up | "
+        std::printf("\n| terminal | zombies | pass (ms) | objects/s | query (ms) | delivery (ms) | "
+                    "reference query (ms) | query speed-up | reference pass (ms) | pass speed-up | "
                     "contacts | allocs/pass |\n");
-        std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+        std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
         for (const int zombies : HORDES) {
             const std::string suffix = "/" + size + "/" + std::to_string(zombies);
             if (kept.count("Pass" + suffix) == 0 || kept.count("Query" + suffix) == 0 ||
-                kept.count("ReferenceQuery" + suffix) == 0)
+                kept.count("Delivery" + suffix) == 0 || kept.count("ReferenceQuery" + suffix) == 0)
                 continue;
             const Kept& pass = kept["Pass" + suffix];
             const Kept& query = kept["Query" + suffix];
+            const Kept& delivery = kept["Delivery" + suffix];
             const Kept& reference = kept["ReferenceQuery" + suffix];
             // The pass with the reference's queries in place of the world's.
             const double reference_pass = pass.time - query.time + reference.time;
-            std::printf("| %s | %d | %.3f | %.3g | %.3f | %.3f | %.1fx | %.3f | %.1fx | %.0f | "
-                        "%.2f |\n",
-                        size.c_str(), zombies, pass.time / 1000, counter(pass, "items_per_second"),
-                        query.time / 1000, reference.time / 1000, reference.time / query.time,
-                        reference_pass / 1000, reference_pass / pass.time,
-                        counter(query, "contacts"), counter(pass, "allocs/pass"));
+            std::printf(
+                "| %s | %d | %.3f | %.3g | %.3f | %.3f | %.3f | %.1fx | %.3f | %.1fx | %.0f | "
+                "%.2f |\n",
+                size.c_str(), zombies, pass.time / 1000, counter(pass, "items_per_second"),
+                query.time / 1000, delivery.time / 1000, reference.time / 1000,
+                reference.time / query.time, reference_pass / 1000, reference_pass / pass.time,
+                counter(query, "contacts"), counter(pass, "allocs/pass"));
         }
         std::fflush(stdout);
     }

@@ -2,8 +2,33 @@
 
 #include <utility>
 
-Event::Event() : eventType(UNDEFINED_EVENT) {}
+namespace {
+
+// The kind of a type string that names none of the engine's event types.
+const int OTHER_KIND = -1;
+
+const EventName ENGINE_EVENTS[] = {UNDEFINED_EVENT, STEP_EVENT, KEYBOARD_EVENT, MOUSE_EVENT,
+                                   COLLISION_EVENT, OUT_EVENT,  VIEW_EVENT};
+
+int kindOf(const std::string& type) {
+    for (const EventName& name : ENGINE_EVENTS)
+        if (type == name)
+            return name.getKind();
+    return OTHER_KIND;
+}
+
+} // namespace
+
+Event::Event() : eventType(UNDEFINED_EVENT), kind(UNDEFINED_EVENT.getKind()) {}
 
 Event::~Event() {}
 
-void Event::setType(std::string new_type) { eventType = std::move(new_type); }
+void Event::setType(std::string new_type) {
+    eventType = std::move(new_type);
+    kind = kindOf(eventType);
+}
+
+void Event::setType(EventName name) {
+    eventType = name;
+    kind = name.getKind();
+}

@@ -5,8 +5,6 @@
 
 class Object;
 
-inline constexpr std::string_view COLLISION_EVENT = "__collision__";
-
 // A moving object (object 1) meeting another (object 2) on its way to a position.
 class EventCollision : public Event {
 public:

@@ -1,3 +1,3 @@
 #include "EventKeyboard.h"
 
-EventKeyboard::EventKeyboard() : keyVal(0) { setType(std::string(KEYBOARD_EVENT)); }
+EventKeyboard::EventKeyboard() : keyVal(0) { setType(KEYBOARD_EVENT); }

@@ -2,8 +2,6 @@
 
 #include "Event.h"
 
-inline constexpr std::string_view KEYBOARD_EVENT = "__keyboard__";
-
 // One key read from the terminal: a character code or a curses key code.
 class EventKeyboard : public Event {
 public:

@@ -1,5 +1,5 @@
 #include "EventMouse.h"
 
 EventMouse::EventMouse() : mouseAction(UNDEFINED_MOUSE_ACTION), mouseX(0), mouseY(0) {
-    setType(std::string(MOUSE_EVENT));
+    setType(MOUSE_EVENT);
 }

@@ -2,8 +2,6 @@
 
 #include "Event.h"
 
-inline constexpr std::string_view MOUSE_EVENT = "__mouse__";
-
 enum MouseActionList {
     LEFT_BUTTON_CLICK = 0,
     UNDEFINED_MOUSE_ACTION = 4,

@@ -1,3 +1,3 @@
 #include "EventOut.h"
 
-EventOut::EventOut() { setType(std::string(OUT_EVENT)); }
+EventOut::EventOut() { setType(OUT_EVENT); }

@@ -1,3 +1,3 @@
 #include "EventStep.h"
 
-EventStep::EventStep() { setType(std::string(STEP_EVENT)); }
+EventStep::EventStep() { setType(STEP_EVENT); }

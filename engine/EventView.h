@@ -2,8 +2,6 @@
 
 #include "Event.h"
 
-inline constexpr std::string_view VIEW_EVENT = "__view__";
-
 // Sets or changes the value of the on-screen counters whose label equals the tag.
 class EventView : public Event {
 public:

@@ -18,6 +18,8 @@
 
 namespace {
 
+const char BASE_TYPE[] = "Object";
+
 // Each event type belongs to one manager: steps to the loop, input to the input manager, the
 // rest to the world.
 Manager& managerFor(const std::string& event_type) {
@@ -28,14 +30,21 @@ Manager& managerFor(const std::string& event_type) {
     return WorldManager::getInstance();
 }
 
+// Every type string set so far, in the order of first use: a type's number is its place here.
+std::vector<std::string>& knownTypes() {
+    static std::vector<std::string> known;
+    return known;
+}
+
 } // namespace
 
 // Every field has its value before the object enters the world, whose index reads its box and
 // solidness on entry.
 Object::Object()
-    : type("Object"), altitude(0), xVelocity(0.0f), xVelocityCountdown(1.0f), yVelocity(0.0f),
-      yVelocityCountdown(1.0f), solidness(BLOCKING), p_sprite(nullptr), centered(false),
-      spriteIndex(0), spriteSlowdown(1), spriteSlowdownCount(0), indexEntry(NOT_INDEXED) {
+    : typeNumber(typeNumberOf(BASE_TYPE)), type(BASE_TYPE), altitude(0), xVelocity(0.0f),
+      xVelocityCountdown(1.0f), yVelocity(0.0f), yVelocityCountdown(1.0f), solidness(BLOCKING),
+      p_sprite(nullptr), centered(false), spriteIndex(0), spriteSlowdown(1), spriteSlowdownCount(0),
+      indexEntry(NOT_INDEXED) {
     WorldManager::getInstance().insertObject(this);
 }
 
@@ -47,7 +56,19 @@ Object::~Object() {
             break;
 }
 
-void Object::setType(std::string new_type) { type = std::move(new_type); }
+void Object::setType(std::string new_type) {
+    type = std::move(new_type);
+    typeNumber = typeNumberOf(type);
+}
+
+int Object::typeNumberOf(std::string_view type) {
+    std::vector<std::string>& known = knownTypes();
+    const auto found = std::find(known.begin(), known.end(), type);
+    if (found != known.end())
+        return static_cast<int>(found - known.begin());
+    known.emplace_back(type);
+    return static_cast<int>(known.size()) - 1;
+}
 
 int Object::eventHandler(Event*) { return 0; }
 

@@ -4,6 +4,7 @@
 #include "Position.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Event;
@@ -32,6 +33,11 @@ public:
     void setType(std::string new_type);
     // Handlers compare types on every contact; a reference spares them a copy.
     const std::string& getType() const { return type; }
+    // The number of the type string: equal strings, and only they, have equal numbers, so the
+    // handlers of a crowd, which compare types on every contact, can compare numbers instead.
+    // It is worked out whenever the type is set.
+    int getTypeNumber() const { return typeNumber; }
+    static int typeNumberOf(std::string_view type);
 
     // The world's index follows every change of box or solidness of an object in the world.
     void setPosition(Position new_pos) {
@@ -94,6 +100,9 @@ private:
     static int velocityStep(float velocity, float& countdown);
     void reindex();
 
+    // First, beside the table of virtual functions: a crowd's every contact reads both of the
+    // other object, which so cost it one cache line.
+    int typeNumber;
     std::string type;
     Position position;
     // Held apart from the object: the world's passes read every object's type, box and

@@ -15,13 +15,6 @@ ObjectList& ObjectList::operator=(const ObjectList& other) {
     return *this;
 }
 
-int ObjectList::insert(Object* p_o) {
-    if (isFull())
-        return -1;
-    list[count++] = p_o;
-    return 0;
-}
-
 int ObjectList::remove(Object* p_o) {
     Object** const end = list + count;
     Object** const found = std::find(list, end, p_o);

@@ -14,7 +14,13 @@ public:
     ObjectList& operator=(const ObjectList& other);
     ~ObjectList() {}
 
-    int insert(Object* p_o);
+    // Inline: the collision queries insert every object they find, hundreds of thousands a pass.
+    int insert(Object* p_o) {
+        if (isFull())
+            return -1;
+        list[count++] = p_o;
+        return 0;
+    }
     int remove(Object* p_o);
     void clear() { count = 0; }
     int getCount() const { return count; }

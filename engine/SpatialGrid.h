@@ -3,7 +3,6 @@
 #include "Box.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <vector>
 
 class Object;
@@ -14,8 +13,10 @@ class ObjectList;
 //
 // The region of the world is cut into buckets of 2 by 2 cells. Each occurrence of an object in
 // the world's list has an entry, numbered in the order of that list (an object listed twice has
-// two). A solid entry is stored in the bucket of its box corner, the box's top-left cell; a box
-// more than the reach of 3 cells wide or tall is stored in the overflow bucket instead.
+// two). A solid entry is stored in the bucket of its box corner, the box's top-left cell, as a
+// slot that carries the box's edges beside the entry's number, so that a query reads each
+// bucket as one stream. A box more than the reach of 3 cells wide or tall, or with an edge
+// beyond 32 bits, goes in the overflow bucket instead, whose boxes are read from the objects.
 //
 // Two boxes meet when, along each axis, the corner of one lies within the other. So a box in a
 // cell bucket meets the asker's only if its corner lies less than the reach left of the asker's
@@ -65,8 +66,17 @@ private:
     };
 
     struct Entry {
-        Object* p_o; // null once the occurrence has left the list
-        int bucket;  // NOWHERE when not solid or left
+        int bucket; // NOWHERE when not solid; not read once left
+        int slot;   // its place in the bucket
+    };
+
+    // An entry as its bucket holds it; in the overflow bucket the edges are left at 0.
+    struct Slot {
+        int left;
+        int right;
+        int top;
+        int bottom;
+        int entry;
     };
 
     static const int NOWHERE = -1;
@@ -74,26 +84,31 @@ private:
     static Edges edgesOf(Box box);
     static int meet(const Edges& a, const Edges& b);
     static Axis axisOver(long long origin, int extent);
+    int overflow() const { return static_cast<int>(buckets.size()) - 1; }
     int bucketFor(const Edges& box, bool solid) const;
+    Slot slotFor(int e, int bucket) const;
     int nextEntry(const Object* p_o, int e) const;
     bool isStored(std::size_t e) const;
     void place(int e, int bucket);
     void unplace(int e);
     void makeRoom(std::size_t room);
     void rebuild();
-    void gather(const std::vector<int>& bucket, const Edges& box, std::size_t& count) const;
-    void putInOrder(std::size_t count) const;
+    template <typename BoxOf>
+    void gather(const std::vector<Slot>& bucket, const Edges& box, std::size_t& count,
+                BoxOf box_of) const;
+    const int* putInOrder(std::size_t count) const;
 
     Axis across;
     Axis down;
     // The cell buckets row by row, then the overflow bucket.
-    std::vector<std::vector<int>> buckets;
+    std::vector<std::vector<Slot>> buckets;
+    // By entry: its object, null once the occurrence has left the list; where it is stored.
+    std::vector<Object*> objects;
     std::vector<Entry> entries;
-    std::vector<Edges> edges; // each entry's box, apart, so that a query reads them densely
     int holes;
     // Entries that are not their object's first: while there are none, an object has one entry.
     int repeats;
-    // A query's scratch: the entries it found, and the same as bits when there are many.
+    // A query's scratch: the entries it found, and room to order them in.
     mutable std::vector<int> hits;
-    mutable std::vector<std::uint64_t> found;
+    mutable std::vector<int> ordered;
 };

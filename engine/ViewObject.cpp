@@ -14,7 +14,7 @@ ViewObject::ViewObject() : value(0), border(true), color(7) {
     setBorder(true);
     setLocation(TOP_CENTER);
     setColor(7);
-    registerInterest(std::string(VIEW_EVENT));
+    registerInterest(VIEW_EVENT);
 }
 
 ViewObject::~ViewObject() {}
@@ -55,7 +55,7 @@ void ViewObject::setViewString(std::string new_view_string) {
 }
 
 int ViewObject::eventHandler(Event* p_e) {
-    if (p_e->getType() != VIEW_EVENT)
+    if (!p_e->isKind(VIEW_EVENT))
         return 0;
     const EventView* p_view_event = static_cast<const EventView*>(p_e);
     if (p_view_event->getTag() != viewString)

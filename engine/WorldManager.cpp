@@ -109,8 +109,8 @@ int WorldManager::moveObject(Object* p_o, Position where) {
             collision.setObject1(p_o);
             collision.setObject2(p_other);
             collision.setPosition(where);
-            if (collision.getType() != COLLISION_EVENT)
-                collision.setType(std::string(COLLISION_EVENT));
+            if (!collision.isKind(COLLISION_EVENT))
+                collision.setType(COLLISION_EVENT);
             p_o->eventHandler(&collision);
             p_other->eventHandler(&collision);
             if (p_o->getSolidness() == BLOCKING && p_other->getSolidness() == BLOCKING)

@@ -44,7 +44,7 @@ Ammo::Ammo(std::string kind, Position where)
     }
     amount = row.amount;
     setType(row.label);
-    registerInterest(std::string(STEP_EVENT));
+    registerInterest(STEP_EVENT);
     setPosition(where);
     setSolidness(PASSABLE);
 }
@@ -52,7 +52,7 @@ Ammo::Ammo(std::string kind, Position where)
 Ammo::~Ammo() {}
 
 int Ammo::eventHandler(Event* p_e) {
-    if (p_e->getType() != STEP_EVENT)
+    if (!p_e->isKind(STEP_EVENT))
         return 0;
     step();
     return 1;

@@ -20,19 +20,18 @@ Barrier::Barrier(Position where) : lifetime(30), stepCount(0) {
     setType(std::string(BARRIER_TYPE));
     setSolidness(PASSABLE);
     setPosition(where);
-    registerInterest(std::string(STEP_EVENT));
-    registerInterest(std::string(COLLISION_EVENT));
+    registerInterest(STEP_EVENT);
+    registerInterest(COLLISION_EVENT);
 }
 
 Barrier::~Barrier() {}
 
 int Barrier::eventHandler(Event* p_e) {
-    const std::string& event_type = p_e->getType();
-    if (event_type == STEP_EVENT) {
+    if (p_e->isKind(STEP_EVENT)) {
         step();
         return 1;
     }
-    if (event_type == COLLISION_EVENT) {
+    if (p_e->isKind(COLLISION_EVENT)) {
         hit(static_cast<EventCollision*>(p_e));
         return 1;
     }

@@ -48,12 +48,11 @@ Bullet::Bullet(Position origin, int facing) : spent(false) {
 Bullet::~Bullet() {}
 
 int Bullet::eventHandler(Event* p_e) {
-    const std::string& event_type = p_e->getType();
-    if (event_type == OUT_EVENT) {
+    if (p_e->isKind(OUT_EVENT)) {
         out();
         return 1;
     }
-    if (event_type == COLLISION_EVENT) {
+    if (p_e->isKind(COLLISION_EVENT)) {
         hit(static_cast<EventCollision*>(p_e));
         return 1;
     }

@@ -26,19 +26,18 @@ Flamethrower::Flamethrower(Position origin, int facing) {
     }
     setPosition(shiftedBy(origin, FLAME_OFFSETS[facingRow(facing)]));
     setSolidness(PASSABLE);
-    registerInterest(std::string(COLLISION_EVENT));
-    registerInterest(std::string(STEP_EVENT));
+    registerInterest(COLLISION_EVENT);
+    registerInterest(STEP_EVENT);
 }
 
 Flamethrower::~Flamethrower() {}
 
 int Flamethrower::eventHandler(Event* p_e) {
-    const std::string& event_type = p_e->getType();
-    if (event_type == STEP_EVENT) {
+    if (p_e->isKind(STEP_EVENT)) {
         step();
         return 1;
     }
-    if (event_type == COLLISION_EVENT) {
+    if (p_e->isKind(COLLISION_EVENT)) {
         hit(static_cast<EventCollision*>(p_e));
         return 1;
     }

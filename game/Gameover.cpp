@@ -13,7 +13,7 @@ Gameover::Gameover() {
         setSprite(p_gameoverSprite);
         setSpriteSlowdown(9);
     }
-    registerInterest(std::string(STEP_EVENT));
+    registerInterest(STEP_EVENT);
     timeToLive = 150;
     setType("Gameover");
     setSolidness(PASSABLE);
@@ -23,7 +23,7 @@ Gameover::Gameover() {
 Gameover::~Gameover() {}
 
 int Gameover::eventHandler(Event* p_e) {
-    if (p_e->getType() != STEP_EVENT)
+    if (!p_e->isKind(STEP_EVENT))
         return 0;
     if (timeToLive <= 0)
         GameManager::getInstance().setGameOver(true);

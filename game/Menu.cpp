@@ -16,7 +16,7 @@ Menu::Menu() {
         setSprite(p_titleSprite);
         setSpriteSlowdown(10);
     }
-    registerInterest(std::string(KEYBOARD_EVENT));
+    registerInterest(KEYBOARD_EVENT);
     setType("Menu");
     setPosition(Position(20, 20));
 }
@@ -28,7 +28,7 @@ Menu::~Menu() {
 }
 
 int Menu::eventHandler(Event* p_e) {
-    if (p_e->getType() != KEYBOARD_EVENT)
+    if (!p_e->isKind(KEYBOARD_EVENT))
         return 0;
     kbd(static_cast<EventKeyboard*>(p_e));
     return 1;

@@ -60,9 +60,9 @@ Player::Player() {
                                            missing.c_str());
     }
 
-    registerInterest(std::string(KEYBOARD_EVENT));
-    registerInterest(std::string(STEP_EVENT));
-    registerInterest(std::string(COLLISION_EVENT));
+    registerInterest(KEYBOARD_EVENT);
+    registerInterest(STEP_EVENT);
+    registerInterest(COLLISION_EVENT);
     setType(std::string(PLAYER_TYPE));
 
     currentPosition = Position(5, 5);
@@ -92,16 +92,15 @@ Player::~Player() {}
 int Player::eventHandler(Event* p_e) {
     if (!isAlive)
         return 0;
-    const std::string& event_type = p_e->getType();
-    if (event_type == KEYBOARD_EVENT) {
+    if (p_e->isKind(KEYBOARD_EVENT)) {
         kbd(static_cast<EventKeyboard*>(p_e));
         return 1;
     }
-    if (event_type == STEP_EVENT) {
+    if (p_e->isKind(STEP_EVENT)) {
         step();
         return 1;
     }
-    if (event_type == COLLISION_EVENT) {
+    if (p_e->isKind(COLLISION_EVENT)) {
         hit(static_cast<EventCollision*>(p_e));
         return 1;
     }

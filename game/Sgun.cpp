@@ -46,23 +46,22 @@ Sgun::Sgun(Position origin, int facing) : spent(false) {
         timeToLive = steps > INT_MAX ? INT_MAX : static_cast<int>(steps);
     }
     setType("Sgun");
-    registerInterest(std::string(STEP_EVENT));
+    registerInterest(STEP_EVENT);
     setPosition(shiftedBy(origin, placement.offset));
 }
 
 Sgun::~Sgun() {}
 
 int Sgun::eventHandler(Event* p_e) {
-    const std::string& event_type = p_e->getType();
-    if (event_type == OUT_EVENT) {
+    if (p_e->isKind(OUT_EVENT)) {
         out();
         return 1;
     }
-    if (event_type == COLLISION_EVENT) {
+    if (p_e->isKind(COLLISION_EVENT)) {
         hit(static_cast<EventCollision*>(p_e));
         return 1;
     }
-    if (event_type == STEP_EVENT) {
+    if (p_e->isKind(STEP_EVENT)) {
         timeToLive--;
         if (timeToLive <= 0)
             WorldManager::getInstance().markForDelete(this);

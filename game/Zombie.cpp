@@ -21,11 +21,19 @@ namespace {
 // A zombie's walk, one cell a step, by heading: down, left, up, right.
 const Offset STRIDES[] = {{0, 1}, {-1, 0}, {0, -1}, {1, 0}};
 
-// The player that a zombie touched dies, and the game-over screen comes up.
-void catchPlayer(Object* p_o) {
+// A crowd's contacts run to hundreds of thousands a pass, and each zombie's handler tells the
+// objects of its contact apart: by the numbers of their type strings.
+const int PLAYER = Object::typeNumberOf(PLAYER_TYPE);
+const int BARRIER = Object::typeNumberOf(BARRIER_TYPE);
+const int ZOMBIE = Object::typeNumberOf(ZOMBIE_TYPE);
+
+// The player that a zombie touched dies, the zombie goes, and the game-over screen comes up.
+void catchPlayer(Zombie* p_zombie, Object* p_o) {
     Player* const p_player = dynamic_cast<Player*>(p_o);
     if (p_player != nullptr)
         p_player->setIsAlive(false);
+    WorldManager::getInstance().markForDelete(p_zombie);
+    new Gameover;
 }
 
 } // namespace
@@ -40,7 +48,7 @@ Zombie::Zombie() : direction(0), moveSlowdown(0), moveCountdown(0) {
                                            missing.c_str());
     setSolidness(PASSABLE);
     setType(std::string(ZOMBIE_TYPE));
-    registerInterest(std::string(STEP_EVENT));
+    registerInterest(STEP_EVENT);
     // A newcomer is put at its entry point rather than moved there: its box is still empty at
     // (0, 0), and a move would report a contact with whatever covers that corner. A barrier, a
     // flame or a blast there would replace every newcomer as it arrived, without end, and a
@@ -63,17 +71,16 @@ Zombie::~Zombie() {
 }
 
 int Zombie::eventHandler(Event* p_e) {
-    const std::string& event_type = p_e->getType();
-    if (event_type == STEP_EVENT) {
+    if (p_e->isKind(STEP_EVENT)) {
         step();
         return 1;
     }
-    if (event_type == OUT_EVENT) {
+    if (p_e->isKind(OUT_EVENT)) {
         setStart();
         resetSprite();
         return 1;
     }
-    if (event_type == COLLISION_EVENT) {
+    if (p_e->isKind(COLLISION_EVENT)) {
         hit(static_cast<EventCollision*>(p_e));
         return 1;
     }
@@ -93,22 +100,16 @@ void Zombie::move() {
         this, shiftedBy(getPosition(), STRIDES[headingRow(direction)]));
 }
 
+// Nearly every contact is with another zombie: the world is fetched only for the others.
 void Zombie::hit(EventCollision* p_collision_event) {
     Object* const p_o1 = p_collision_event->getObject1();
     Object* const p_o2 = p_collision_event->getObject2();
-    WorldManager& world = WorldManager::getInstance();
-    if (p_o1->getType() == PLAYER_TYPE) {
-        catchPlayer(p_o1);
-        world.markForDelete(this);
-        new Gameover;
-    }
-    if (p_o2->getType() == PLAYER_TYPE) {
-        catchPlayer(p_o2);
-        world.markForDelete(this);
-        new Gameover;
-    }
-    if (p_o1->getType() == BARRIER_TYPE || p_o2->getType() == BARRIER_TYPE) {
-        world.markForDelete(this);
+    if (p_o1->getTypeNumber() == PLAYER)
+        catchPlayer(this, p_o1);
+    if (p_o2->getTypeNumber() == PLAYER)
+        catchPlayer(this, p_o2);
+    if (p_o1->getTypeNumber() == BARRIER || p_o2->getTypeNumber() == BARRIER) {
+        WorldManager::getInstance().markForDelete(this);
         new Zombie;
     }
 }
@@ -153,9 +154,9 @@ void Zombie::resetSprite() {
 }
 
 Object* zombieIn(EventCollision* p_collision_event) {
-    if (p_collision_event->getObject1()->getType() == ZOMBIE_TYPE)
+    if (p_collision_event->getObject1()->getTypeNumber() == ZOMBIE)
         return p_collision_event->getObject1();
-    if (p_collision_event->getObject2()->getType() == ZOMBIE_TYPE)
+    if (p_collision_event->getObject2()->getTypeNumber() == ZOMBIE)
         return p_collision_event->getObject2();
     return nullptr;
 }

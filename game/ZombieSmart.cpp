@@ -15,7 +15,7 @@ ZombieSmart::ZombieSmart() {
 ZombieSmart::~ZombieSmart() {}
 
 int ZombieSmart::eventHandler(Event* p_e) {
-    if (p_e->getType() == STEP_EVENT) {
+    if (p_e->isKind(STEP_EVENT)) {
         step();
         return 1;
     }

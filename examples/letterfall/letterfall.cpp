@@ -101,7 +101,7 @@ public:
         const Box world = WorldManager::getInstance().getBoundary();
         setPosition(Position((world.getHorizontal() - getBox().getHorizontal()) / 2,
                              world.getVertical() - 2));
-        registerInterest(std::string(KEYBOARD_EVENT));
+        registerInterest(KEYBOARD_EVENT);
     }
 
     int eventHandler(Event* p_e) override {
@@ -135,7 +135,7 @@ public:
     Round() : steps(0), secondsLeft(ROUND_SECONDS) {
         setType("Round");
         setSolidness(INTANGIBLE);
-        registerInterest(std::string(STEP_EVENT));
+        registerInterest(STEP_EVENT);
     }
 
     // Nothing of its own to draw: the time shows on its counter.

@@ -59,6 +59,27 @@ TEST(Event, EachKindReportsItsTypeUntilReplaced) {
     EXPECT_EQ(VIEW_EVENT, "__view__");
 }
 
+// An event's kind says what comparing its type string with a name says, whatever set the type,
+// whenever: the engine's names and strings that are none of them.
+TEST(Event, KindAnswersAsTheTypeString) {
+    const EventName names[] = {UNDEFINED_EVENT, STEP_EVENT, KEYBOARD_EVENT, MOUSE_EVENT,
+                               COLLISION_EVENT, OUT_EVENT,  VIEW_EVENT};
+    const std::string types[] = {"__undefined__", "__step__",  "__keyboard__", "__mouse__",
+                                 "__collision__", "__out__",   "__view__",     "custom",
+                                 "__Step__",      "__step__ ", "__step",       ""};
+    EventCollision event;
+    for (const EventName& name : names)
+        EXPECT_EQ(event.isKind(name), event.getType() == name);
+    for (const std::string& type : types) {
+        SCOPED_TRACE("type [" + type + "]");
+        event.setType(type);
+        for (const EventName& name : names)
+            EXPECT_EQ(event.isKind(name), type == name) << std::string(name);
+    }
+    EXPECT_TRUE(Event().isKind(UNDEFINED_EVENT));
+    EXPECT_TRUE(EventView().isKind(VIEW_EVENT));
+}
+
 TEST(EventKeyboard, HoldsTheKeyCode) {
     EventKeyboard key;
     EXPECT_EQ(key.getKey(), 0);

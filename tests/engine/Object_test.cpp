@@ -65,6 +65,27 @@ TEST(Object, DefaultsAfterConstruction) {
     EXPECT_TRUE(inWorld(&o));
 }
 
+// Equal type strings, and only they, have equal numbers, from the moment the type is set.
+TEST(Object, TypeNumbersFollowTheTypeStrings) {
+    Object* const p_a = new Object;
+    Object* const p_b = new Object;
+    EXPECT_EQ(p_a->getTypeNumber(), p_b->getTypeNumber());
+    EXPECT_EQ(p_a->getTypeNumber(), Object::typeNumberOf("Object"));
+    p_a->setType("Zombie");
+    EXPECT_NE(p_a->getTypeNumber(), p_b->getTypeNumber());
+    EXPECT_EQ(p_a->getTypeNumber(), Object::typeNumberOf("Zombie"));
+    p_b->setType(std::string("Zom") + "bie");
+    EXPECT_EQ(p_a->getTypeNumber(), p_b->getTypeNumber());
+    const char* const others[] = {"zombie", "Zombie ", "", "Object"};
+    for (const char* other : others) {
+        p_b->setType(other);
+        EXPECT_NE(p_a->getTypeNumber(), p_b->getTypeNumber()) << other;
+        EXPECT_EQ(p_b->getTypeNumber(), Object::typeNumberOf(other)) << other;
+    }
+    delete p_a;
+    delete p_b;
+}
+
 TEST(Object, LeavesTheWorldWhenDestroyed) {
     Object* p_o = new Object;
     ASSERT_TRUE(inWorld(p_o));

@@ -228,3 +228,34 @@ TEST(Zombie, WithoutAPictureForItsHeadingKeepsTheOneItShows) {
     EXPECT_EQ(spriteLabel(p_zombie), "zombieDown");
     stepOne(p_zombie, 3);
 }
+
+// A zombie tells what it touched by the type the object has at that moment, however late it was
+// set, and by the exact string.
+TEST(Zombie, TellsWhatItTouchedByItsTypeOfTheMoment) {
+    startWithSprites();
+    Object* const p_other = new Object;
+    p_other->setSolidness(PASSABLE);
+    p_other->setBox(Box(Position(20, 10), 3, 3));
+    struct Case {
+        const char* type;
+        int gameovers;
+        int newcomers;
+    };
+    const Case cases[] = {
+        {"Object", 0, 0}, {"barrier", 0, 1}, {"Barrier", 0, 0},
+        {"Player", 1, 0}, {"Player ", 0, 0}, {"Zombie", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        p_other->setType(c.type);
+        Zombie* const p_zombie = new Zombie;
+        p_zombie->setPosition(Position(21, 11));
+        const int gameovers = countOfType("Gameover");
+        const int zombies = countOfType("Zombie");
+        WorldManager::getInstance().moveObject(p_zombie, Position(21, 11));
+        EXPECT_EQ(countOfType("Gameover"), gameovers + c.gameovers);
+        EXPECT_EQ(countOfType("Zombie"), zombies + c.newcomers);
+        WorldManager::getInstance().markForDelete(p_zombie);
+        WorldManager::getInstance().update();
+    }
+}
