@@ -139,7 +139,7 @@ void GameManager::run(int frame_time) {
     frameTime = frame_time;
     Clock clock;
     const InputManager& input = InputManager::getInstance();
-    while (!gameOver && endingSignal == 0 && !input.isTerminalLost()) {
+    while (!gameOver && endingSignal == 0 && !input.isInputOver()) {
         clock.delta();
         pass();
         const long long time_left = frameTime - clock.split();

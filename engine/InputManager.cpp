@@ -2,7 +2,6 @@
 
 #include "EventKeyboard.h"
 #include "EventMouse.h"
-#include "GameManager.h"
 #include "GraphicsManager.h"
 #include "LogManager.h"
 
@@ -186,8 +185,6 @@ void InputManager::playBack() {
     }
     if (playbackState == PLAYBACK_RUNNING && this_pass + 1 >= demo.lastPass)
         playbackState = PLAYBACK_FINISHED;
-    if (playbackState != PLAYBACK_RUNNING)
-        GameManager::getInstance().setGameOver(true);
 }
 
 void InputManager::startRecording(const Demo& header) {

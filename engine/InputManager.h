@@ -28,6 +28,12 @@ public:
     void getInput();
     // Whether a read found the terminal gone: no key will ever come again.
     bool isTerminalLost() const { return terminalLost; }
+    // Whether the loop has nothing more to read: the terminal has gone, or a playback has
+    // reached its last pass or been ended by the player.
+    bool isInputOver() const {
+        return terminalLost || playbackState == PLAYBACK_FINISHED ||
+               playbackState == PLAYBACK_STOPPED;
+    }
 
     // From the next pass on, every code read is kept with its pass, into a recording that
     // starts from the header given (seed, size, sprites).
@@ -35,8 +41,8 @@ public:
     // The recording so far, ended after the last pass read; recording stops.
     Demo takeRecording();
     // From the next pass on, the demo's codes are delivered at their passes in place of what
-    // the terminal sends; at its last pass, or when the player types q or Escape, the game is
-    // set over. Typed keys are read and dropped; a resize only repaints.
+    // the terminal sends; at its last pass, or when the player types q or Escape, the input is
+    // over and the loop ends. Typed keys are read and dropped; a resize only repaints.
     void startPlayback(const Demo& demo);
     PlaybackState getPlaybackState() const { return playbackState; }
 
