@@ -1,12 +1,10 @@
 #include "Demo.h"
 
+#include "Utility.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -120,19 +118,6 @@ private:
     std::size_t at;
     std::string problem;
 };
-
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        done += static_cast<std::size_t>(count);
-    }
-    return true;
-}
 
 bool sideInRange(int side) { return side >= 1 && side <= Demo::MAX_SIDE; }
 
@@ -270,64 +255,20 @@ int Demo::write(const std::string& path, std::string& why) const {
         why = "the game is too long to keep as a demo (over 1 MiB)";
         return -1;
     }
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(&temporary[0]);
-    if (fd < 0) {
+    // The name always holds a whole demo or none.
+    if (replaceFile(path, bytes, 0644) != 0) {
         why = "cannot write " + path + ": " + std::strerror(errno);
-        return -1;
-    }
-    // The file is whole on the disk before it takes the demo's name, so that the name always
-    // holds a whole demo or none.
-    bool kept = writeAll(fd, bytes) && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
-    int error = errno;
-    if (close(fd) != 0 && kept) {
-        kept = false;
-        error = errno;
-    }
-    if (kept && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        kept = false;
-        error = errno;
-    }
-    if (!kept) {
-        why = "cannot write " + path + ": " + std::strerror(error);
-        unlink(temporary.c_str());
         return -1;
     }
     return 0;
 }
 
 int Demo::read(const std::string& path, Demo& demo, std::string& why) {
-    // Without blocking, so that a FIFO with no writer or a device cannot hold the game up
-    // before it is refused.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return -1;
-    }
-    struct stat about {};
-    if (fstat(fd, &about) != 0 || !S_ISREG(about.st_mode)) {
-        close(fd);
-        why = "not a regular file";
-        return -1;
-    }
+    // One byte past the cap is enough to know a file too large.
     std::string bytes;
-    char chunk[16384];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            why = std::strerror(errno);
-            close(fd);
-            return -1;
-        }
-        if (got == 0)
-            break;
-        bytes.append(chunk, static_cast<std::size_t>(got));
-        // One byte past the cap is enough to know.
-        if (bytes.size() > MAX_BYTES)
-            break;
+    if (readRegularFile(path, MAX_BYTES + 1, bytes) != 0) {
+        why = errno == EISDIR || errno == EINVAL ? "not a regular file" : std::strerror(errno);
+        return -1;
     }
-    close(fd);
     return decode(bytes, demo, why);
 }

@@ -3,9 +3,13 @@
 #include "WorldManager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 char* ugetTimeString() {
     static char timeStr[30];
@@ -21,6 +25,85 @@ std::string intToString(int number) { return std::to_string(number); }
 
 // A bound of 0 or less has no values to choose from; 0 keeps callers safe.
 int randomStart(int bound) { return bound > 0 ? static_cast<int>(random() % bound) : 0; }
+
+namespace {
+
+bool writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = write(fd, bytes.data() + done, bytes.size() - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        done += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+int readUpTo(int fd, std::size_t limit, std::string& bytes) {
+    bytes.resize(limit);
+    std::size_t got = 0;
+    while (got < limit) {
+        const ssize_t count = read(fd, &bytes[got], limit - got);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            bytes.resize(got);
+            return count < 0 ? -1 : 0;
+        }
+        got += static_cast<std::size_t>(count);
+    }
+    return 0;
+}
+
+} // namespace
+
+int readRegularFile(const std::string& path, std::size_t limit, std::string& bytes,
+                    mode_t* p_mode) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat status;
+    int result = 0;
+    if (fstat(fd, &status) != 0) {
+        result = -1;
+    } else if (!S_ISREG(status.st_mode)) {
+        errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        result = -1;
+    } else if (readUpTo(fd, limit, bytes) != 0) {
+        result = -1;
+    } else if (p_mode != nullptr) {
+        *p_mode = status.st_mode & 07777;
+    }
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return result;
+}
+
+int replaceFile(const std::string& path, const std::string& bytes, mode_t mode) {
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(&temporary[0]);
+    if (fd < 0)
+        return -1;
+    bool written = fchmod(fd, mode) == 0 && writeAll(fd, bytes) && fsync(fd) == 0;
+    int error = errno;
+    if (close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        unlink(temporary.c_str());
+        errno = error;
+        return -1;
+    }
+    return 0;
+}
 
 namespace {
 

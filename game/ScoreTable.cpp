@@ -149,64 +149,10 @@ int takeLock(const std::string& lock_path, const std::string& path, Failure& fai
     return fd;
 }
 
-int readAll(int fd, std::string& text) {
-    text.resize(ScoreTable::MAX_READ);
-    std::size_t got = 0;
-    while (got < text.size()) {
-        const ssize_t count = read(fd, &text[got], text.size() - got);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            text.resize(got);
-            return count < 0 ? -1 : 0;
-        }
-        got += static_cast<std::size_t>(count);
-    }
-    return 0;
-}
-
-int writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t count = write(fd, text.data() + done, text.size() - done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return -1;
-        done += static_cast<std::size_t>(count);
-    }
-    return 0;
-}
-
-// The first 64 KiB of a regular file, and its mode. Anything else (a folder, a pipe, a device)
-// is refused, like a file that cannot be opened, with -1 and errno set.
-int readRegularFile(const std::string& path, std::string& text, mode_t& mode) {
-    // Non-blocking, so that a pipe put in the table's place cannot hold the game up.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat status;
-    int result = 0;
-    if (fstat(fd, &status) != 0) {
-        result = -1;
-    } else if (!S_ISREG(status.st_mode)) {
-        errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-        result = -1;
-    } else if (readAll(fd, text) != 0) {
-        result = -1;
-    } else {
-        mode = status.st_mode & 07777;
-    }
-    const int error = errno;
-    close(fd);
-    errno = error;
-    return result;
-}
-
 // The table's text, and its mode for the table that replaces it, when it may be replaced; a
 // missing table is an empty one.
 int readTable(const std::string& path, std::string& text, mode_t& mode, Failure& failure) {
-    if (readRegularFile(path, text, mode) != 0)
+    if (readRegularFile(path, ScoreTable::MAX_READ, text, &mode) != 0)
         return errno == ENOENT ? 0 : failure.set(path);
     if (!hasWriteBit(mode))
         return failure.setReason(path, "read-only");
@@ -214,27 +160,6 @@ int readTable(const std::string& path, std::string& text, mode_t& mode, Failure&
     // file take its name.
     if (access(path.c_str(), W_OK) != 0)
         return failure.set(path);
-    return 0;
-}
-
-// A whole new table beside the old one, on the disk before it takes the old one's name, so
-// that the table is always either the old or the new one.
-int writeTable(const std::string& path, const std::string& text, mode_t mode, Failure& failure) {
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(&temp[0]);
-    if (fd < 0)
-        return failure.set(path);
-    if (fchmod(fd, mode) != 0 || writeAll(fd, text) != 0 || fsync(fd) != 0) {
-        failure.set(path);
-        close(fd);
-        unlink(temp.c_str());
-        return -1;
-    }
-    if (close(fd) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
-        failure.set(path);
-        unlink(temp.c_str());
-        return -1;
-    }
     return 0;
 }
 
@@ -272,8 +197,7 @@ void ScoreTable::keepDemos(const std::string& folder, const ScoreTable& table, s
 
 int ScoreTable::load(const std::string& path) {
     std::string text;
-    mode_t mode = 0;
-    const int result = readRegularFile(path, text, mode);
+    const int result = readRegularFile(path, MAX_READ, text);
     parse(result == 0 ? text : std::string());
     return result;
 }
@@ -347,8 +271,13 @@ int ScoreTable::record(const std::string& path, const ScoreEntry& entry, int& be
     table.parse(text);
     const std::size_t index = table.insert(entry);
     best = table.entries.front().score;
-    if (failure.path.empty() && writeTable(path, table.format(), mode, failure) == 0)
-        keepDemos(demoFolder(path), table, index, p_demo);
+    if (failure.path.empty()) {
+        // The table is always the old or the new one, whatever becomes of the game.
+        if (replaceFile(path, table.format(), mode) == 0)
+            keepDemos(demoFolder(path), table, index, p_demo);
+        else
+            failure.set(path);
+    }
     if (lock >= 0)
         close(lock);
 
@@ -361,12 +290,8 @@ int ScoreTable::record(const std::string& path, const ScoreEntry& entry, int& be
 
 void ScoreTable::show(const std::string& path) {
     // Whatever cannot be read is no table; its entries are read as the game reads them.
-    std::string text;
-    mode_t mode = 0;
-    if (readRegularFile(path, text, mode) != 0)
-        text.clear();
     ScoreTable table;
-    table.parse(text);
+    table.load(path);
     if (table.entries.empty()) {
         std::puts("No scores yet: finish a game and it will be kept here.");
         return;
