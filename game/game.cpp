@@ -222,12 +222,14 @@ int main() {
     }
     const int unloaded_sprites = loadSprites();
     // Every game is recorded from its first pass, the title's included. The sprites are let go
-    // at the shut-down, so they are compared with the demo's now.
-    const bool same_sprites = demo.spriteDigest == ResourceManager::getInstance().getSpriteDigest();
-    if (replaying == 1)
+    // at the shut-down, so a replay compares them with the demo's now.
+    bool same_sprites = true;
+    if (replaying == 1) {
+        same_sprites = demo.spriteDigest == ResourceManager::getInstance().getSpriteDigest();
         game.startPlayback(demo);
-    else
+    } else {
         game.startRecording();
+    }
     new Menu;
     drawHUD();
     game.run(33);
