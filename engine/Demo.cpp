@@ -237,14 +237,20 @@ int Demo::check(std::string& why) const {
             return refuse("its inputs are out of order");
         if (input.pass >= lastPass)
             return refuse("an input is past the last pass");
-        if (input.code < 0 || input.code > MAX_CODE)
-            return refuse("an input code is out of range");
-        if (input.hasReport && (input.code != MOUSE_CODE || input.x < -1 || input.x > MAX_SIDE ||
-                                input.y < -1 || input.y > MAX_SIDE))
-            return refuse("a mouse report's cell is out of range");
+        if (const char* const p_refusal = refusalOf(input))
+            return refuse(p_refusal);
         previous = input.pass;
     }
     return 0;
+}
+
+const char* Demo::refusalOf(const DemoInput& input) {
+    if (input.code < 0 || input.code > MAX_CODE)
+        return "an input code is out of range";
+    if (input.hasReport && (input.code != MOUSE_CODE || input.x < -1 || input.x > MAX_SIDE ||
+                            input.y < -1 || input.y > MAX_SIDE))
+        return "a mouse report's cell is out of range";
+    return nullptr;
 }
 
 int Demo::write(const std::string& path, std::string& why) const {

@@ -50,6 +50,9 @@ struct Demo {
     static int decode(const std::string& bytes, Demo& demo, std::string& why);
     // Whether the fields are ones a reader takes; -1 with one line in why when not.
     int check(std::string& why) const;
+    // Why a reader would refuse the input whatever its pass (its code, or its mouse report),
+    // null when it takes it: a recorder checks each input with it as the input comes.
+    static const char* refusalOf(const DemoInput& input);
 
     // Writes the demo through a temporary file beside the path, synced, then renamed over it;
     // -1 with one line in why, leaving no file, when it cannot or the demo would not be read.
