@@ -12,6 +12,10 @@ long long milliseconds(const std::timespec& time) {
     return static_cast<long long>(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
 }
 
+long long microseconds(const std::timespec& time) {
+    return static_cast<long long>(time.tv_sec) * 1000000 + time.tv_nsec / 1000;
+}
+
 } // namespace
 
 Clock::Clock() : previousTime(now()) {}
@@ -24,3 +28,7 @@ long long Clock::delta() {
 }
 
 long long Clock::split() const { return milliseconds(now()) - milliseconds(previousTime); }
+
+long long Clock::splitMicroseconds() const {
+    return microseconds(now()) - microseconds(previousTime);
+}

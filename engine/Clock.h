@@ -9,6 +9,8 @@ public:
 
     long long delta();
     long long split() const;
+    // The same as split(), in microseconds: a replay's pace is a fraction of a millisecond finer.
+    long long splitMicroseconds() const;
 
 private:
     std::timespec previousTime;

@@ -77,6 +77,13 @@ void installSignalHandlers() {
     }
 }
 
+// A pace other than the game's own, in microseconds: what is left of it is slept out, and a
+// pass late for it starts the next at once with no line, since that pace is nobody's frame.
+void waitOut(const Clock& clock, long long pace) {
+    if (pace > 0)
+        usleep(static_cast<useconds_t>(sleepTime(pace - clock.splitMicroseconds(), pace)));
+}
+
 } // namespace
 
 GameManager::GameManager() : gameOver(false), frameTime(33), seed(0) {
@@ -124,7 +131,7 @@ void GameManager::startRecording() {
 
 Demo GameManager::takeRecording() { return InputManager::getInstance().takeRecording(); }
 
-void GameManager::startPlayback(const Demo& demo) {
+void GameManager::startPlayback(const Demo& demo, double speed, PlaybackControls controls) {
     seed = demo.seed;
     srandom(seed);
     GraphicsManager::getInstance().startAtSize(demo.columns, demo.rows);
@@ -132,7 +139,7 @@ void GameManager::startPlayback(const Demo& demo) {
     WorldManager& world = WorldManager::getInstance();
     world.setBoundary(screen);
     world.setView(screen);
-    InputManager::getInstance().startPlayback(demo);
+    InputManager::getInstance().startPlayback(demo, speed, controls);
 }
 
 void GameManager::run(int frame_time) {
@@ -142,19 +149,31 @@ void GameManager::run(int frame_time) {
     while (!gameOver && endingSignal == 0 && !input.isInputOver()) {
         clock.delta();
         pass();
-        const long long time_left = frameTime - clock.split();
-        if (time_left < 0)
-            LogManager::getInstance().writeLog("Taking too long");
-        else
-            usleep(static_cast<useconds_t>(sleepTime(time_left, frameTime) * 1000));
+        if (input.isPaused()) {
+            waitOut(clock, frameTime * 1000LL);
+        } else if (input.getSpeed() != 1) {
+            waitOut(clock, static_cast<long long>(frameTime * 1000.0 / input.getSpeed()));
+        } else {
+            const long long time_left = frameTime - clock.split();
+            if (time_left < 0)
+                LogManager::getInstance().writeLog("Taking too long");
+            else
+                usleep(static_cast<useconds_t>(sleepTime(time_left, frameTime) * 1000));
+        }
     }
     shutDown();
 }
 
 void GameManager::pass() {
+    InputManager& input = InputManager::getInstance();
+    // The game stands still, but whoever watches it can still resume it or end it.
+    if (input.isPaused()) {
+        input.readControls();
+        return;
+    }
     EventStep step;
     onEvent(&step);
-    InputManager::getInstance().getInput();
+    input.getInput();
     WorldManager& world = WorldManager::getInstance();
     world.update();
     world.draw();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Demo.h"
+#include "InputManager.h"
 #include "Manager.h"
 
 #include <string>
@@ -16,9 +17,13 @@ public:
     void shutDown() override;
 
     // Runs passes until the game is over, one of the ending signals (interrupt, terminate,
-    // quit, hang-up) comes or the terminal goes away, then shuts down.
+    // quit, hang-up) comes or the input is over, then shuts down. A pass lasts frame_time ms,
+    // and one that overruns it logs "Taking too long"; a playback runs at its speed instead (a
+    // pass of frame_time ms divided by it, none at all when UNPACED, a late pass starting the
+    // next at once) and, paused, reads its controls every frame_time ms.
     void run(int frame_time);
-    // One pass of the loop without its wait: step event, input, update, draw, swap.
+    // One pass of the loop without its wait: step event, input, update, draw, swap; while a
+    // playback is paused, only its controls are read.
     void pass();
     void setGameOver(bool new_game_over) { gameOver = gameOver || new_game_over; }
     int getFrameTime() const { return frameTime; }
@@ -29,8 +34,10 @@ public:
     // The recording, ended after the last pass run; the game adds its name, version and score.
     Demo takeRecording();
     // Plays the demo from the next pass on, as if the terminal had had the demo's size at
-    // start-up and had then been resized to its own; the input manager delivers its codes.
-    void startPlayback(const Demo& demo);
+    // start-up and had then been resized to its own; the input manager delivers its codes, at
+    // the speed given, with the controls given (see InputManager::startPlayback).
+    void startPlayback(const Demo& demo, double speed = 1,
+                       PlaybackControls controls = CONTROLS_FROM_TERMINAL);
 
     // The signal that ended the loop, 0 if none did.
     int getEndingSignal() const;

@@ -7,6 +7,7 @@
 
 #include <curses.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -29,7 +30,7 @@ const std::size_t RECORDING_ROOM = 16384;
 
 const int ESCAPE = 27;
 
-static_assert(Demo::MOUSE_CODE == KEY_MOUSE && Demo::MAX_CODE == KEY_MAX,
+static_assert(Demo::MOUSE_CODE == KEY_MOUSE && Demo::MAX_CODE >= KEY_MAX,
               "a demo keeps curses' own codes");
 
 // Curses has fitted its windows to the new size, but not what the terminal itself kept or
@@ -50,7 +51,8 @@ struct MouseReport {
 };
 
 InputManager::InputManager()
-    : terminalLost(false), pass(0), recording(false), playbackState(PLAYBACK_OFF), nextInput(0) {
+    : terminalLost(false), pass(0), recording(false), playbackState(PLAYBACK_OFF), nextInput(0),
+      p_readPass(&InputManager::readTerminal), speed(1), paused(false) {
     startUp();
 }
 
@@ -114,11 +116,9 @@ void InputManager::shutDown() {
     setStarted(false);
 }
 
-void InputManager::getInput() {
-    if (playbackState == PLAYBACK_RUNNING) {
-        playBack();
-        return;
-    }
+void InputManager::getInput() { (this->*p_readPass)(); }
+
+void InputManager::readTerminal() {
     const std::int64_t this_pass = pass++;
     wtimeout(stdscr, 0);
     const int code = wgetch(stdscr);
@@ -133,9 +133,13 @@ void InputManager::getInput() {
     const bool has_report = code == KEY_MOUSE && getmouse(&event) == OK;
     if (has_report)
         report = MouseReport{event.x, event.y, event.bstate};
+    const DemoInput input{this_pass, code,     has_report,
+                          report.x,  report.y, static_cast<std::uint32_t>(report.buttons)};
+    // What a demo could not keep is not played either, so that a replay meets the same game.
+    if (Demo::refusalOf(input) != nullptr)
+        return;
     if (recording)
-        demo.inputs.push_back(DemoInput{this_pass, code, has_report, report.x, report.y,
-                                        static_cast<std::uint32_t>(report.buttons)});
+        demo.inputs.push_back(input);
     deliver(code, has_report ? &report : nullptr);
 }
 
@@ -162,22 +166,6 @@ void InputManager::deliver(int code, const MouseReport* p_report) {
 
 void InputManager::playBack() {
     const std::int64_t this_pass = pass++;
-    // What the player types goes nowhere, but a backlog of it must not hide a q behind it.
-    wtimeout(stdscr, 0);
-    for (int read = 0; read < 64; read++) {
-        const int typed = wgetch(stdscr);
-        if (typed == ERR) {
-            noteNothingRead();
-            break;
-        }
-        MEVENT ignored;
-        if (typed == KEY_MOUSE)
-            getmouse(&ignored);
-        else if (typed == KEY_RESIZE)
-            repaintAfterResize();
-        else if ((typed == 'q' || typed == ESCAPE) && playbackState == PLAYBACK_RUNNING)
-            playbackState = PLAYBACK_STOPPED;
-    }
     if (nextInput < demo.inputs.size() && demo.inputs[nextInput].pass == this_pass) {
         const DemoInput& input = demo.inputs[nextInput++];
         const MouseReport report{input.x, input.y, static_cast<mmask_t>(input.buttons)};
@@ -187,6 +175,48 @@ void InputManager::playBack() {
         playbackState = PLAYBACK_FINISHED;
 }
 
+void InputManager::playBackWatched() {
+    readControls();
+    playBack();
+}
+
+void InputManager::readControls() {
+    // What the player types goes nowhere, but a backlog of it must not hide a q behind it.
+    wtimeout(stdscr, 0);
+    // Curses hands an Alt with a key over as an Escape and then that key.
+    bool after_escape = false;
+    for (int read = 0; read < 64; read++) {
+        const int typed = wgetch(stdscr);
+        if (typed == ERR) {
+            noteNothingRead();
+            break;
+        }
+        const bool alt = after_escape;
+        after_escape = typed == ESCAPE && !alt;
+        MEVENT ignored;
+        if (typed == KEY_MOUSE) {
+            getmouse(&ignored);
+        } else if (typed == KEY_RESIZE) {
+            repaintAfterResize();
+            // No pass draws while paused: the last frame is shown again as curses keeps it.
+            if (paused)
+                doupdate();
+        } else if (alt || playbackState != PLAYBACK_RUNNING) {
+            continue;
+        } else if (typed == 'q') {
+            playbackState = PLAYBACK_STOPPED;
+        } else if (typed == ' ') {
+            paused = !paused;
+        } else if (typed == '+') {
+            speed = std::min(speed * 2, MAX_SPEED);
+        } else if (typed == '-') {
+            speed = std::max(speed / 2, MIN_SPEED);
+        }
+    }
+    if (after_escape && playbackState == PLAYBACK_RUNNING)
+        playbackState = PLAYBACK_STOPPED;
+}
+
 void InputManager::startRecording(const Demo& header) {
     demo = header;
     demo.inputs.clear();
@@ -194,6 +224,9 @@ void InputManager::startRecording(const Demo& header) {
     pass = 0;
     recording = true;
     playbackState = PLAYBACK_OFF;
+    p_readPass = &InputManager::readTerminal;
+    speed = 1;
+    paused = false;
 }
 
 Demo InputManager::takeRecording() {
@@ -202,10 +235,15 @@ Demo InputManager::takeRecording() {
     return std::move(demo);
 }
 
-void InputManager::startPlayback(const Demo& played) {
+void InputManager::startPlayback(const Demo& played, double played_speed,
+                                 PlaybackControls controls) {
     demo = played;
     pass = 0;
     nextInput = 0;
     recording = false;
     playbackState = PLAYBACK_RUNNING;
+    p_readPass = controls == CONTROLS_FROM_TERMINAL ? &InputManager::playBackWatched
+                                                    : &InputManager::playBack;
+    speed = played_speed;
+    paused = false;
 }

@@ -35,3 +35,13 @@ TEST(Clock, DeltaMeasuresAndResets) {
     sleepMs(20);
     EXPECT_GE(reset.delta(), 24);
 }
+
+TEST(Clock, SplitMicrosecondsMeasuresWhatSplitDoesFiner) {
+    const Clock clock;
+    sleepMs(20);
+    const long long finer = clock.splitMicroseconds();
+    const long long coarse = clock.split();
+    EXPECT_GE(finer, 20000);
+    // Each millisecond stamp may be cut by up to one.
+    EXPECT_LE(finer / 1000, coarse + 1);
+}

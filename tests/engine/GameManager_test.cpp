@@ -1,8 +1,10 @@
+#include "engine/Demo.h"
 #include "engine/EventKeyboard.h"
 #include "engine/EventStep.h"
 #include "engine/EventView.h"
 #include "engine/GameManager.h"
 #include "engine/GraphicsManager.h"
+#include "engine/InputManager.h"
 #include "engine/Object.h"
 #include "engine/Utility.h"
 #include "engine/WorldManager.h"
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -292,4 +295,66 @@ TEST(GameManager, VanishedTerminalLetsThePassFinishThenShutsDown) {
     ASSERT_GE(messages.size(), SHUT_DOWN_LINES.size());
     EXPECT_EQ(std::vector<std::string>(messages.end() - SHUT_DOWN_LINES.size(), messages.end()),
               SHUT_DOWN_LINES);
+}
+
+namespace {
+
+// A playback of that many passes in which nothing was typed.
+Demo quietDemo(std::int64_t passes) {
+    Demo demo;
+    demo.columns = 80;
+    demo.rows = 24;
+    demo.lastPass = passes;
+    return demo;
+}
+
+// The "Taking too long" lines of a playback at that speed whose two passes of 20 ms overrun a
+// frame time of 1 ms.
+long lateLinesAtSpeed(double speed) {
+    GameManager& game = GameManager::getInstance();
+    game.startPlayback(quietDemo(2), speed);
+    Stepper sleeper;
+    sleeper.atStep = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+    game.run(1);
+    EXPECT_EQ(sleeper.steps, 2);
+    return countOf(logMessages(), "Taking too long");
+}
+
+} // namespace
+
+TEST(GameManager, APlaybackAtTheGamesOwnPaceSaysAPassIsLateAsPlayDoes) {
+    EXPECT_EQ(lateLinesAtSpeed(1), 2);
+}
+
+TEST(GameManager, APlaybackAtAnotherPaceSaysNothingOfALatePass) {
+    EXPECT_EQ(lateLinesAtSpeed(2), 0);
+}
+
+TEST(GameManager, AnUnpacedPlaybackSaysNothingOfALatePass) {
+    EXPECT_EQ(lateLinesAtSpeed(InputManager::UNPACED), 0);
+}
+
+TEST(GameManager, AnUnpacedPlaybackNeverWaits) {
+    GameManager& game = GameManager::getInstance();
+    game.startPlayback(quietDemo(3), InputManager::UNPACED, NO_CONTROLS);
+    Stepper stepper;
+    // Passes of an hour: a loop that waited out a single one would outlast the test's timeout.
+    game.run(3600 * 1000);
+    EXPECT_EQ(stepper.steps, 3);
+    EXPECT_EQ(InputManager::getInstance().getPlaybackState(), PLAYBACK_FINISHED);
+}
+
+TEST(GameManager, ASlowedPlaybackWaitsOutItsLongerPace) {
+    GameManager& game = GameManager::getInstance();
+    game.startPlayback(quietDemo(3), 0.5);
+    Stepper stepper;
+    const int frame_time = 20;
+    const auto started = std::chrono::steady_clock::now();
+    game.run(frame_time);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    EXPECT_EQ(stepper.steps, 3);
+    // A sleep never ends early; a busy machine can only make it end late.
+    EXPECT_GE(elapsed.count(), 3 * 2 * frame_time - 1);
+    EXPECT_EQ(countOf(logMessages(), "Taking too long"), 0);
 }

@@ -1,3 +1,4 @@
+#include "engine/Demo.h"
 #include "engine/EventKeyboard.h"
 #include "engine/EventMouse.h"
 #include "engine/EventStep.h"
@@ -190,4 +191,104 @@ TEST(InputManager, TellsAVanishedTerminalFromOneWithNoKeyWaiting) {
     readPasses(1);
     EXPECT_TRUE(input.isTerminalLost());
     EXPECT_EQ(listener.got, Events());
+}
+
+// A demo of many passes in which nothing was typed, for a playback to last.
+static Demo quietDemo() {
+    Demo demo;
+    demo.columns = 80;
+    demo.rows = 24;
+    demo.lastPass = 1000;
+    return demo;
+}
+
+TEST(InputManager, NeitherDeliversNorRecordsACodeADemoCouldNotKeep) {
+    InputManager& input = InputManager::getInstance();
+    Listener l;
+    input.startRecording(quietDemo());
+    const int refused[] = {Demo::MAX_CODE + 1, -2};
+    for (const int code : refused) {
+        SCOPED_TRACE(code);
+        headless::pushCode(code);
+        readPasses(2);
+    }
+    headless::type("a");
+    readPasses(2);
+    EXPECT_EQ(l.got, Events{"key 97"});
+    const Demo recorded = input.takeRecording();
+    ASSERT_EQ(recorded.inputs.size(), 1u);
+    EXPECT_EQ(recorded.inputs[0].code, 97);
+    EXPECT_EQ(recorded.inputs[0].pass, 4) << "a code refused still took its pass";
+    std::string why;
+    EXPECT_EQ(recorded.check(why), 0) << why;
+}
+
+TEST(InputManager, APlaybackTakesItsControlsFromTheTerminal) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        PlaybackState state;
+        bool paused;
+        double speed;
+    };
+    const Case cases[] = {
+        {"q stops", "q", PLAYBACK_STOPPED, false, 1},
+        {"Escape alone stops", "\x1b", PLAYBACK_STOPPED, false, 1},
+        {"Alt with x is dropped", "\x1bx", PLAYBACK_RUNNING, false, 1},
+        {"Alt with q is dropped", "\x1bq", PLAYBACK_RUNNING, false, 1},
+        {"Alt with space is dropped", "\x1b ", PLAYBACK_RUNNING, false, 1},
+        {"Alt with Escape is dropped", "\x1b\x1b", PLAYBACK_RUNNING, false, 1},
+        {"Alt with x, then Escape alone", "\x1bx\x1b", PLAYBACK_STOPPED, false, 1},
+        {"other keys are dropped", "xp1\x1bOA", PLAYBACK_RUNNING, false, 1},
+        {"space pauses", " ", PLAYBACK_RUNNING, true, 1},
+        {"space again resumes", "  ", PLAYBACK_RUNNING, false, 1},
+        {"q stops a pause", " q", PLAYBACK_STOPPED, true, 1},
+        {"+ doubles", "+", PLAYBACK_RUNNING, false, 2},
+        {"- halves", "-", PLAYBACK_RUNNING, false, 0.5},
+        {"up to 16", "++++++", PLAYBACK_RUNNING, false, 16},
+        {"down to a quarter", "----", PLAYBACK_RUNNING, false, 0.25},
+        {"each in turn within the bounds", "+++++-", PLAYBACK_RUNNING, false, 8},
+        {"while paused too", " ++", PLAYBACK_RUNNING, true, 4},
+    };
+    InputManager& input = InputManager::getInstance();
+    Listener l;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        input.startPlayback(quietDemo());
+        headless::type(c.typed);
+        // A lone Escape waits for curses' escape delay; a paused playback reads only controls.
+        for (int pass = 0; pass < 3; pass++)
+            input.isPaused() ? input.readControls() : input.getInput();
+        EXPECT_EQ(input.getPlaybackState(), c.state);
+        EXPECT_EQ(input.isPaused(), c.paused);
+        EXPECT_EQ(input.getSpeed(), c.speed);
+        EXPECT_EQ(l.got, Events{});
+    }
+}
+
+TEST(InputManager, TellsAVanishedTerminalDuringAPlaybackWatchedInIt) {
+    InputManager& input = InputManager::getInstance();
+    input.startPlayback(quietDemo());
+    readPasses(3);
+    EXPECT_FALSE(input.isTerminalLost());
+    headless::hangUp();
+    readPasses(1);
+    EXPECT_TRUE(input.isTerminalLost());
+    EXPECT_TRUE(input.isInputOver());
+}
+
+TEST(InputManager, APlaybackWithoutControlsReadsNoTerminal) {
+    InputManager& input = InputManager::getInstance();
+    Listener l;
+    Demo demo = quietDemo();
+    demo.inputs.push_back(DemoInput{2, 'w', false, 0, 0, 0});
+    input.startPlayback(demo, InputManager::UNPACED, NO_CONTROLS);
+    headless::type("q ");
+    headless::hangUp();
+    readPasses(5);
+    EXPECT_EQ(l.got, Events{"key 119"});
+    EXPECT_EQ(input.getPlaybackState(), PLAYBACK_RUNNING);
+    EXPECT_FALSE(input.isPaused());
+    EXPECT_FALSE(input.isTerminalLost());
+    EXPECT_EQ(input.getSpeed(), InputManager::UNPACED);
 }

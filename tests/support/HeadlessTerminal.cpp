@@ -97,6 +97,11 @@ void type(const std::string& bytes) {
     poll(&ready, 1, 2000);
 }
 
+void pushCode(int code) {
+    if (ungetch(code) == ERR)
+        std::abort();
+}
+
 void hangUp() {
     hangingUp = true;
     while (!hungUp)

@@ -19,6 +19,10 @@ void resize(int columns, int rows);
 // curses can read them.
 void type(const std::string& bytes);
 
+// A code handed to curses' next read as if it had come from the terminal, such as no terminal
+// sends.
+void pushCode(int code);
+
 // Closes the terminal's other end, as when the terminal emulator quits; returns once it is
 // closed. Nothing can be typed afterwards.
 void hangUp();
