@@ -15,6 +15,7 @@
 #include "game/ScoreTable.h"
 
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -168,6 +169,33 @@ int demoToPlay(Demo& demo, std::string& title) {
     return 1;
 }
 
+int speedToPlay(double& speed) {
+    speed = 1;
+    const char* const p_text = std::getenv("KESTRIN_SPEED");
+    if (p_text == nullptr)
+        return 0;
+    // Digits, then at most a point and more digits: no sign, exponent, name or hex, and the
+    // same in every locale.
+    const std::string text = p_text;
+    const std::size_t point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    const std::string fraction = point == std::string::npos ? "0" : text.substr(point + 1);
+    const auto all_digits = [](const std::string& part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string::npos;
+    };
+    double value = 0;
+    if (all_digits(whole) && all_digits(fraction) &&
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed)
+                .ptr == text.data() + text.size() &&
+        value >= InputManager::MIN_SPEED && value <= InputManager::MAX_SPEED) {
+        speed = value;
+        return 0;
+    }
+    std::fprintf(stderr, "kestrin: --speed takes a number from 0.25 to 16, not '%s'\n",
+                 printableText(text).c_str());
+    return -1;
+}
+
 int reportReplay(const Demo& demo, const std::string& title, bool same_sprites) {
     const ViewObject* const p_score = findScoreCounter();
     const int score = p_score != nullptr ? p_score->getValue() : 0;
@@ -204,8 +232,11 @@ int main() {
         ScoreTable::show(p_shown_table);
         return 0;
     }
-    // What the launcher asks to play is read before the terminal is taken over, so that a
-    // demo refused leaves it as it was.
+    // What the launcher asks to play, and at what speed, is read before the terminal is taken
+    // over, so that a demo or a speed refused leaves it as it was.
+    double speed = 1;
+    if (speedToPlay(speed) != 0)
+        return 1;
     Demo demo;
     std::string title;
     const int replaying = demoToPlay(demo, title);
@@ -226,7 +257,7 @@ int main() {
     bool same_sprites = true;
     if (replaying == 1) {
         same_sprites = demo.spriteDigest == ResourceManager::getInstance().getSpriteDigest();
-        game.startPlayback(demo);
+        game.startPlayback(demo, speed);
     } else {
         game.startRecording();
     }

@@ -67,6 +67,11 @@ void recordScore(Demo* p_demo = nullptr);
 // one asked for cannot be played.
 int demoToPlay(Demo& demo, std::string& title);
 
+// The speed the launcher asks a replay to play at (KESTRIN_SPEED: a plain decimal number from
+// InputManager::MIN_SPEED to MAX_SPEED, 1 when not set): 0, or -1 after one line on standard
+// error that says what it takes.
+int speedToPlay(double& speed);
+
 // After a replay, its one line: the score, or how the replay differs from the recording, by its
 // score or by its sprites (then 1, the exit status; else 0).
 int reportReplay(const Demo& demo, const std::string& title, bool same_sprites);

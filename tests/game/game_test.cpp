@@ -139,3 +139,29 @@ TEST(Game, RecordScoreFirstSaysHowTheGameEnded) {
         WorldManager::getInstance().update();
     }
 }
+
+TEST(Game, SpeedToPlayTakesOnlyAPlainDecimalNumberFromAQuarterToSixteen) {
+    struct Case {
+        const char* text;
+        int result;
+        double speed;
+    };
+    const Case cases[] = {
+        {"1", 0, 1},        {"2", 0, 2},    {"0.5", 0, 0.5}, {"16.0", 0, 16},  {"0.25", 0, 0.25},
+        {"007.50", 0, 7.5}, {"0", -1, 1},   {"0.24", -1, 1}, {"16.01", -1, 1}, {"", -1, 1},
+        {"abc", -1, 1},     {"inf", -1, 1}, {"nan", -1, 1},  {"0x10", -1, 1},  {"1e1", -1, 1},
+        {"2abc", -1, 1},    {" 2", -1, 1},  {"2 ", -1, 1},   {"+2", -1, 1},    {"-1", -1, 1},
+        {".5", -1, 1},      {"2.", -1, 1},  {"1,5", -1, 1},  {"1.2.3", -1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.text + "'");
+        setenv("KESTRIN_SPEED", c.text, 1);
+        double speed = 0;
+        EXPECT_EQ(speedToPlay(speed), c.result);
+        EXPECT_EQ(speed, c.speed);
+    }
+    unsetenv("KESTRIN_SPEED");
+    double speed = 0;
+    EXPECT_EQ(speedToPlay(speed), 0);
+    EXPECT_EQ(speed, 1) << "a replay asked for at no speed plays at the game's own";
+}
