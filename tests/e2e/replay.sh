@@ -2,8 +2,11 @@
 # Demos as players meet them, through the launcher: a game played with keys keeps its demo,
 # `--scores` marks it, and `--replay 1` in a pane of another size plays the same game to the
 # same score, leaving the table as it was; a damaged demo, a FIFO, a missing file or rank are
-# refused with one line, and a demo played with other sprites says it differs.
-# Cases: replay, sprites, refused.
+# refused with one line, and a demo played with other sprites says it differs. Watching a
+# replay: Alt with a key goes nowhere, space pauses it (the screen stands still) and resumes
+# it, + and - change its speed, and it still plays to the same score; a speed the game does not
+# take is refused with one line.
+# Cases: replay, sprites, refused, controls, speed.
 source "$(dirname "$0")/lib.sh"
 
 CASE=${1:?a case}
@@ -77,6 +80,21 @@ new_pane_run() {
     TMUX_CMD=(tmux -L "kestrin-e2e-$$-$TEST_NAME-$RUNS" -f /dev/null)
 }
 
+# replay_at SPEED: the game program itself replays #1 at that speed in a pane of 80 x 24, asked
+# as the launcher asks it.
+replay_at() {
+    new_pane_run
+    LAUNCH="env KESTRIN_DEMO_RANK=1 KESTRIN_SPEED=$1" start_game 80 24 xterm-256color \
+        "2>'$RUN/errors'"
+}
+
+# The replay's last line: #1 played to the score it was kept with.
+expect_played_out() {
+    expect_status 0 30
+    [[ $(last_line) =~ ^Replay\ of\ \#1\ \($TODAY\):\ score\ $SCORE$ ]] ||
+        fail "last line '$(last_line)', expected the replay to reach score $SCORE"
+}
+
 # refused LINE ARGUMENT...: the launcher, outside any terminal, prints that line and exits with 1
 # at once, never waiting on what it was given.
 refused() {
@@ -118,6 +136,43 @@ refused)
     printf 'KDMO\001\002\003garbage' >"$RUN/damaged.demo"
     refused "kestrin: cannot play $RUN/damaged.demo: damaged or truncated (its checksum does not match)" \
         --replay-file damaged.demo
+    ;;
+controls)
+    new_install
+    play_and_keep
+    # At half speed, so that the replay's play outlasts what is typed into it.
+    replay_at 0.5
+    wait_until 10 in_play || fail "the replay shows no play"
+    # Alt with x, as a terminal sends it: an Escape and the key together.
+    raw_text "\033x"
+    sleep 0.5
+    ended && fail "Alt+x stopped the replay"
+    keys Space
+    sleep 0.3
+    paused_screen=$(screen)
+    sleep 1
+    [ "$(screen)" = "$paused_screen" ] || fail "the screen of the paused replay changed"
+    ended && fail "the paused replay ended"
+    # Four times as fast, from the pause on.
+    keys + + +
+    keys Space
+    expect_played_out
+    ;;
+speed)
+    new_install
+    play_and_keep
+    log_before=$(cat "$GAME_DIR/kestrin.log")
+    for speed in 0 abc 16.5 0.2 inf 1e1 0x10 '2 ' ''; do
+        got=$(cd "$GAME_DIR" && KESTRIN_DEMO_RANK=1 KESTRIN_SPEED=$speed timeout 5 "$BIN" \
+            </dev/null 2>&1)
+        status=$?
+        ((status == 1)) || fail "status $status for --speed '$speed', expected 1 (output: $got)"
+        [ "$got" = "kestrin: --speed takes a number from 0.25 to 16, not '$speed'" ] ||
+            fail "for --speed '$speed': '$got'"
+    done
+    [ "$(cat "$GAME_DIR/kestrin.log")" = "$log_before" ] || fail "a speed refused wrote a log"
+    replay_at 16
+    expect_played_out
     ;;
 *)
     fail "unknown case $CASE"

@@ -208,3 +208,76 @@ TEST(Replay, ADemoOfTheRealGamePlaysToItsScoreInEveryBuild) {
     EXPECT_EQ(countOfType("Gameover"), 1) << "the game ended as recorded, caught by a zombie";
     EXPECT_EQ(findScoreCounter()->getValue(), demo.score);
 }
+
+// Only the pace of a playback is in its watcher's hands: paused, no pass runs and the world
+// stands still; at any speed every pass is the one played.
+TEST(Replay, PausesAndSpeedChangesLeaveEveryPassAsPlayed) {
+    startWithSprites();
+    GameManager& game = GameManager::getInstance();
+    game.startUp(20);
+    game.startRecording();
+    startGame();
+    const std::vector<std::uint64_t> played = play(script());
+    Demo demo = game.takeRecording();
+    demo.score = findScoreCounter()->getValue();
+    emptyWorld();
+
+    game.startPlayback(demo);
+    startGame();
+    InputManager& input = InputManager::getInstance();
+    // Typed before the loop's call of that number: pauses and speed changes, and while paused
+    // a key that goes nowhere.
+    const std::vector<Action> controls = {{10, "+"}, {12, "+"}, {30, " "},  {33, "-"},  {36, "x"},
+                                          {40, " "}, {50, "-"}, {200, " "}, {201, "+"}, {202, " "}};
+    std::vector<std::uint64_t> replayed;
+    int paused_calls = 0;
+    std::size_t next = 0;
+    for (int call = 0; call < 2 * PASSES && input.getPlaybackState() == PLAYBACK_RUNNING; call++) {
+        for (; next < controls.size() && controls[next].pass == call; next++)
+            headless::type(controls[next].bytes);
+        if (Player* const p_player = dynamic_cast<Player*>(lastOfType(std::string(PLAYER_TYPE))))
+            p_player->setIsAlive(true);
+        const bool paused = input.isPaused();
+        const std::uint64_t before = worldDigest();
+        pass();
+        if (paused) {
+            paused_calls++;
+            ASSERT_EQ(worldDigest(), before) << "at call " << call;
+        } else {
+            replayed.push_back(worldDigest());
+        }
+    }
+    EXPECT_EQ(paused_calls, 12);
+    EXPECT_EQ(replayed, played);
+    EXPECT_EQ(input.getPlaybackState(), PLAYBACK_FINISHED);
+    EXPECT_EQ(input.getSpeed(), 2);
+    EXPECT_EQ(findScoreCounter()->getValue(), demo.score);
+}
+
+TEST(Replay, APausedPlaybackShowsItsLastFrameAgainAfterAResize) {
+    startWithSprites();
+    const Demo demo = record();
+    GameManager::getInstance().startPlayback(demo);
+    startGame();
+    for (int i = 0; i < 50; i++)
+        pass();
+    headless::type(" ");
+    pass();
+    std::vector<std::string> shown;
+    for (int y = 0; y < 20; y++) {
+        std::string row;
+        for (int x = 0; x < 60; x++)
+            row += headless::charAt(x, y, headless::SENT);
+        shown.push_back(row);
+    }
+    headless::resize(60, 20);
+    pass();
+    EXPECT_TRUE(InputManager::getInstance().isPaused());
+    EXPECT_FALSE(headless::repaintPending());
+    for (int y = 0; y < 20; y++) {
+        std::string row;
+        for (int x = 0; x < 60; x++)
+            row += headless::charAt(x, y, headless::SENT);
+        EXPECT_EQ(row, shown[static_cast<std::size_t>(y)]) << "row " << y;
+    }
+}
