@@ -213,6 +213,7 @@ void InputManager::readControls() {
             speed = std::max(speed / 2, MIN_SPEED);
         }
     }
+    // An Escape that nothing followed in this pass is Escape alone.
     if (after_escape && playbackState == PLAYBACK_RUNNING)
         playbackState = PLAYBACK_STOPPED;
 }
