@@ -45,6 +45,8 @@ public:
     // over and the loop ends. Typed keys are read and dropped; a resize only repaints.
     void startPlayback(const Demo& demo);
     PlaybackState getPlaybackState() const { return playbackState; }
+    // The passes read since recording or playback started.
+    std::int64_t getPassesRead() const { return pass; }
 
 private:
     InputManager();
