@@ -190,28 +190,40 @@ TEST(Replay, QEndsAPlaybackEarly) { EXPECT_EQ(stateAfterTyping("q"), PLAYBACK_ST
 
 TEST(Replay, EscapeEndsAPlaybackEarly) { EXPECT_EQ(stateAfterTyping("\x1b"), PLAYBACK_STOPPED); }
 
-// A game the real program recorded at 120 x 40, played back in this build, whatever its
-// compiler and sanitizers, in a terminal of 80 x 24: the same game to the same score.
-TEST(Replay, ADemoOfTheRealGamePlaysToItsScoreInEveryBuild) {
+// Games the real program recorded, played back in this build, whatever its compiler and
+// sanitizers, in a terminal of 80 x 24: the same game to the same score. One was kept at 120 x 40
+// in the format's first version, without the generator's fingerprint; the other has keys that
+// xterm-256color's description adds above curses' standard ones (Ctrl+Up, Alt+Up and others).
+TEST(Replay, DemosOfTheRealGamePlayToTheirScoresInEveryBuild) {
     startWithSprites();
-    Demo demo;
-    std::string why;
-    ASSERT_EQ(Demo::read(std::string(KESTRIN_DATA_DIR) +
-                             "/../fuzz/demo-corpus/caught-by-a-zombie-at-120x40.demo",
-                         demo, why),
-              0)
-        << why;
-    // A demo of the format's first version: the generator's fingerprint is unknown.
-    EXPECT_EQ(demo.randomFingerprint, 0u);
-    ASSERT_EQ(GameManager::getInstance().startPlayback(demo, why), 0) << why;
-    startGame();
-    InputManager& input = InputManager::getInstance();
-    std::int64_t passes = 0;
-    for (; input.getPlaybackState() == PLAYBACK_RUNNING; passes++)
-        pass();
-    EXPECT_EQ(passes, demo.lastPass);
-    EXPECT_EQ(countOfType("Gameover"), 1) << "the game ended as recorded, caught by a zombie";
-    EXPECT_EQ(findScoreCounter()->getValue(), demo.score);
+    const struct {
+        const char* file;
+        bool fingerprinted;
+        const char* ending;
+    } cases[] = {
+        {"caught-by-a-zombie-at-120x40.demo", false, "caught by a zombie"},
+        {"extended-keys-given-up.demo", true, "given up"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Demo demo;
+        std::string why;
+        ASSERT_EQ(
+            Demo::read(std::string(KESTRIN_DATA_DIR) + "/../fuzz/demo-corpus/" + c.file, demo, why),
+            0)
+            << why;
+        EXPECT_EQ(demo.randomFingerprint != 0, c.fingerprinted);
+        ASSERT_EQ(GameManager::getInstance().startPlayback(demo, why), 0) << why;
+        startGame();
+        InputManager& input = InputManager::getInstance();
+        std::int64_t passes = 0;
+        for (; input.getPlaybackState() == PLAYBACK_RUNNING; passes++)
+            pass();
+        EXPECT_EQ(passes, demo.lastPass);
+        EXPECT_EQ(countOfType("Gameover"), 1) << "the game ended as recorded, " << c.ending;
+        EXPECT_EQ(findScoreCounter()->getValue(), demo.score);
+        emptyWorld();
+    }
 }
 
 // What a demo keeps of the C library's random(): the same seed gives the same fingerprint, and
