@@ -181,7 +181,7 @@ int reportReplay(const Demo& demo, const std::string& title, const std::string& 
         std::printf("Replay of %s differs: %s\n", title.c_str(), differs.c_str());
         status = 1;
     } else if (state != PLAYBACK_FINISHED) {
-        // The game itself ended: its loop, not the demo's input.
+        // The game came to its own end before the demo's last pass.
         std::printf("Replay of %s differs: the game ended at pass %lld, the demo at pass %lld\n",
                     title.c_str(), static_cast<long long>(input.getPassesRead()),
                     static_cast<long long>(demo.lastPass));
