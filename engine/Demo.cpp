@@ -5,11 +5,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace {
 
 const char MAGIC[4] = {'K', 'D', 'M', 'O'};
 const std::size_t CHECKSUM_BYTES = 4;
+// The first version of the format, which kept curses' standard keys only (up to its KEY_MAX)
+// and no fingerprint of the generator.
+const std::uint64_t FIRST_VERSION = 1;
+const int FIRST_VERSION_MAX_CODE = 0777;
 
 // 32-bit FNV-1a over the bytes before the checksum.
 std::uint32_t checksum(const std::string& bytes, std::size_t length) {
@@ -130,6 +135,7 @@ std::string Demo::encode() const {
     putNumber(out, static_cast<std::uint64_t>(columns));
     putNumber(out, static_cast<std::uint64_t>(rows));
     putFixed(out, spriteDigest, 8);
+    putFixed(out, randomFingerprint, 8);
     putText(out, gameName);
     putText(out, gameVersion);
     putNumber(out, static_cast<std::uint64_t>(lastPass));
@@ -168,10 +174,11 @@ int Demo::decode(const std::string& bytes, Demo& demo, std::string& why) {
     const std::uint64_t version = in.number();
     if (in.failed())
         return refuse(in.why());
-    // Before the checksum, whose place a later version may move.
-    if (version != FORMAT_VERSION)
-        return refuse("demo format version " + std::to_string(version) +
-                      ", but this build plays version " + std::to_string(FORMAT_VERSION));
+    // The checksum's place is known for the versions this build reads only: a later version
+    // may move it, so that a file of one cannot be told from a damaged file.
+    if (version != FIRST_VERSION && version != FORMAT_VERSION)
+        return refuse("damaged, or made by a later build (format version " +
+                      std::to_string(version) + ")");
 #ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
     if (littleEndian(bytes, end, CHECKSUM_BYTES) != checksum(bytes, end))
         return refuse("damaged or truncated (its checksum does not match)");
@@ -182,6 +189,8 @@ int Demo::decode(const std::string& bytes, Demo& demo, std::string& why) {
     read.columns = static_cast<int>(in.upTo(MAX_SIDE, "the terminal size is out of range"));
     read.rows = static_cast<int>(in.upTo(MAX_SIDE, "the terminal size is out of range"));
     read.spriteDigest = in.fixed(8);
+    if (version != FIRST_VERSION)
+        read.randomFingerprint = in.fixed(8);
     read.gameName = in.text(MAX_NAME, "the game's name or version is too long");
     read.gameVersion = in.text(MAX_NAME, "the game's name or version is too long");
     read.lastPass = static_cast<std::int64_t>(in.upTo(MAX_PASSES, "the last pass is out of range"));
@@ -192,13 +201,14 @@ int Demo::decode(const std::string& bytes, Demo& demo, std::string& why) {
     if (in.failed())
         return refuse(in.why());
     read.inputs.reserve(static_cast<std::size_t>(count));
+    const std::uint64_t max_code = version == FIRST_VERSION ? FIRST_VERSION_MAX_CODE : MAX_CODE;
     std::int64_t previous = -1;
     for (std::uint64_t i = 0; i < count && !in.failed(); i++) {
         DemoInput input{};
         input.pass = previous + static_cast<std::int64_t>(
                                     in.upTo(MAX_PASSES, "an input is past the last pass"));
         previous = input.pass;
-        input.code = static_cast<int>(in.upTo(MAX_CODE, "an input code is out of range"));
+        input.code = static_cast<int>(in.upTo(max_code, "an input code is out of range"));
         if (input.code == MOUSE_CODE)
             input.hasReport = in.upTo(1, "damaged (a mouse report's mark)") == 1;
         if (input.hasReport) {
@@ -215,7 +225,8 @@ int Demo::decode(const std::string& bytes, Demo& demo, std::string& why) {
         return refuse("damaged (bytes after the last input)");
     if (read.check(why) != 0)
         return -1;
-    demo = read;
+    // A long demo's inputs are megabytes: moved, never copied.
+    demo = std::move(read);
     return 0;
 }
 

@@ -20,7 +20,9 @@ struct DemoInput {
 // sprites it loaded and the code read at each pass; with the pass the loop ended after and the
 // score the game reached, so that a playback can tell whether it played the same game.
 struct Demo {
-    static constexpr int FORMAT_VERSION = 1;
+    // The version written; the one before it, without the generator's fingerprint and with
+    // curses' standard keys only, is read as well.
+    static constexpr int FORMAT_VERSION = 2;
     // What a reader takes; the writer keeps to it too.
     static constexpr std::size_t MAX_BYTES = 1024 * 1024;
     // Curses keeps cell coordinates in shorts.
@@ -28,8 +30,9 @@ struct Demo {
     static constexpr std::size_t MAX_NAME = 64;
     // Years of passes; a larger count is damage.
     static constexpr std::int64_t MAX_PASSES = std::int64_t{1} << 40;
-    // The highest code curses reports (its KEY_MAX).
-    static constexpr int MAX_CODE = 0777;
+    // Curses numbers the keys a terminal's description adds (Ctrl or Alt with a cursor or an
+    // editing key) from its KEY_MAX (511) up; every code it can give fits below this.
+    static constexpr int MAX_CODE = 65535;
     // Curses' KEY_MOUSE, the one code followed by a report.
     static constexpr int MOUSE_CODE = 0631;
 
@@ -37,6 +40,9 @@ struct Demo {
     int columns = 0;
     int rows = 0;
     std::uint64_t spriteDigest = 0;
+    // A digest of the generator's first numbers from the seed: another C library's random()
+    // gives another. 0 when unknown, as in a demo of format version 1, and then not compared.
+    std::uint64_t randomFingerprint = 0;
     std::string gameName;
     std::string gameVersion;
     // The number of passes the loop ran.

@@ -7,11 +7,8 @@ namespace {
 // The kind of a type string that names none of the engine's event types.
 const int OTHER_KIND = -1;
 
-const EventName ENGINE_EVENTS[] = {UNDEFINED_EVENT, STEP_EVENT, KEYBOARD_EVENT, MOUSE_EVENT,
-                                   COLLISION_EVENT, OUT_EVENT,  VIEW_EVENT};
-
 int kindOf(const std::string& type) {
-    for (const EventName& name : ENGINE_EVENTS)
+    for (const EventName& name : EventName::ENGINE_NAMES)
         if (type == name)
             return name.getKind();
     return OTHER_KIND;

@@ -2,6 +2,7 @@
 
 #include "Box.h"
 #include "Clock.h"
+#include "Digest.h"
 #include "EventStep.h"
 #include "GraphicsManager.h"
 #include "InputManager.h"
@@ -77,6 +78,18 @@ void installSignalHandlers() {
     }
 }
 
+// Seeds the generator and gives a digest of its first numbers from the seed, then seeds it
+// again, so that the game draws the numbers it would have drawn: what a demo keeps of the C
+// library's random(), which differs from one library to another.
+std::uint64_t seedWithFingerprint(std::uint32_t seed) {
+    srandom(seed);
+    Digest digest;
+    for (int i = 0; i < 8; i++)
+        digest.add(random());
+    srandom(seed);
+    return digest.value();
+}
+
 // A pace other than the game's own, in microseconds: what is left of it is slept out, and a
 // pass late for it starts the next at once with no line, since that pace is nobody's frame.
 void waitOut(const Clock& clock, long long pace) {
@@ -125,21 +138,32 @@ void GameManager::startRecording() {
     header.columns = graphics.getHorizontal();
     header.rows = graphics.getVertical();
     header.spriteDigest = ResourceManager::getInstance().getSpriteDigest();
-    srandom(seed);
+    header.randomFingerprint = seedWithFingerprint(seed);
     InputManager::getInstance().startRecording(header);
 }
 
 Demo GameManager::takeRecording() { return InputManager::getInstance().takeRecording(); }
 
-void GameManager::startPlayback(const Demo& demo, double speed, PlaybackControls controls) {
+int GameManager::startPlayback(const Demo& demo, std::string& why, double speed,
+                               PlaybackControls controls) {
     seed = demo.seed;
-    srandom(seed);
+    const std::uint64_t fingerprint = seedWithFingerprint(seed);
     GraphicsManager::getInstance().startAtSize(demo.columns, demo.rows);
     const Box screen(Position(0, 0), demo.columns, demo.rows);
     WorldManager& world = WorldManager::getInstance();
     world.setBoundary(screen);
     world.setView(screen);
     InputManager::getInstance().startPlayback(demo, speed, controls);
+    // With other random numbers nothing else could match; a demo of the first format version
+    // has no fingerprint to compare.
+    if (demo.randomFingerprint != 0 && demo.randomFingerprint != fingerprint)
+        why = "recorded with another C library's random numbers";
+    // Another picture is another collision box, so another game.
+    else if (demo.spriteDigest != ResourceManager::getInstance().getSpriteDigest())
+        why = "the sprite files are not those it was recorded with";
+    else
+        return 0;
+    return -1;
 }
 
 void GameManager::run(int frame_time) {

@@ -29,15 +29,18 @@ public:
     int getFrameTime() const { return frameTime; }
 
     // Records the game from the next pass on: the generator starts again from the seed the
-    // recording keeps, with the terminal's start-up size and the digest of the sprites loaded.
+    // recording keeps, with the terminal's start-up size, the digest of the sprites loaded and
+    // the fingerprint of the generator.
     void startRecording();
     // The recording, ended after the last pass run; the game adds its name, version and score.
     Demo takeRecording();
     // Plays the demo from the next pass on, as if the terminal had had the demo's size at
     // start-up and had then been resized to its own; the input manager delivers its codes, at
-    // the speed given, with the controls given (see InputManager::startPlayback).
-    void startPlayback(const Demo& demo, double speed = 1,
-                       PlaybackControls controls = CONTROLS_FROM_TERMINAL);
+    // the speed given, with the controls given (see InputManager::startPlayback). -1 with one
+    // line in why when the game cannot come out the same, since the generator's numbers or the
+    // sprites loaded are not those it was recorded with; it plays all the same.
+    int startPlayback(const Demo& demo, std::string& why, double speed = 1,
+                      PlaybackControls controls = CONTROLS_FROM_TERMINAL);
 
     // The signal that ended the loop, 0 if none did.
     int getEndingSignal() const;

@@ -30,7 +30,7 @@ const std::size_t RECORDING_ROOM = 16384;
 
 const int ESCAPE = 27;
 
-static_assert(Demo::MOUSE_CODE == KEY_MOUSE && Demo::MAX_CODE >= KEY_MAX,
+static_assert(Demo::MOUSE_CODE == KEY_MOUSE && Demo::MAX_CODE > KEY_MAX,
               "a demo keeps curses' own codes");
 
 // Curses has fitted its windows to the new size, but not what the terminal itself kept or

@@ -73,6 +73,8 @@ public:
     bool isPaused() const { return paused; }
     // Reads what the terminal sends for the controls of a playback watched in it.
     void readControls();
+    // The passes read since recording or playback started.
+    std::int64_t getPassesRead() const { return pass; }
 
 private:
     InputManager();

@@ -1,5 +1,6 @@
 // Hands arbitrary bytes to the demo reader; whatever it accepts must be a demo it writes back
-// byte for byte, but for the checksum, which a fuzz build does not check.
+// and reads the same, byte for byte in this build's own version but for the checksum, which a
+// fuzz build does not check.
 #include "engine/Demo.h"
 
 #include <cstdint>
@@ -17,8 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* p_data, std::size_t si
         return 0;
     }
     const std::string written = demo.encode();
-    if (demo.check(why) != 0 || written.size() != bytes.size() ||
-        written.compare(0, written.size() - 4, bytes, 0, bytes.size() - 4) != 0)
+    Demo again;
+    if (demo.check(why) != 0 || Demo::decode(written, again, why) != 0 || again.encode() != written)
+        std::abort();
+    // The version is the byte after the magic; the one before this build's is written anew.
+    if (bytes[4] == Demo::FORMAT_VERSION &&
+        (written.size() != bytes.size() ||
+         written.compare(0, written.size() - 4, bytes, 0, bytes.size() - 4) != 0))
         std::abort();
     return 0;
 }

@@ -196,20 +196,25 @@ int speedToPlay(double& speed) {
     return -1;
 }
 
-int reportReplay(const Demo& demo, const std::string& title, bool same_sprites) {
+int reportReplay(const Demo& demo, const std::string& title, const std::string& differs) {
     const ViewObject* const p_score = findScoreCounter();
     const int score = p_score != nullptr ? p_score->getValue() : 0;
-    const PlaybackState state = InputManager::getInstance().getPlaybackState();
+    const InputManager& input = InputManager::getInstance();
+    const PlaybackState state = input.getPlaybackState();
     int status = 0;
     const GameManager& game = GameManager::getInstance();
     if (state == PLAYBACK_STOPPED || game.getEndingSignal() != 0 || game.hasLostTerminal()) {
         std::printf("Replay of %s ended early: score %d\n", title.c_str(), score);
-    } else if (!same_sprites) {
-        std::printf("Replay of %s differs: the sprite files are not those it was recorded "
-                    "with\n",
-                    title.c_str());
+    } else if (!differs.empty()) {
+        std::printf("Replay of %s differs: %s\n", title.c_str(), differs.c_str());
         status = 1;
-    } else if (state != PLAYBACK_FINISHED || score != demo.score) {
+    } else if (state != PLAYBACK_FINISHED) {
+        // The game came to its own end before the demo's last pass.
+        std::printf("Replay of %s differs: the game ended at pass %lld, the demo at pass %lld\n",
+                    title.c_str(), static_cast<long long>(input.getPassesRead()),
+                    static_cast<long long>(demo.lastPass));
+        status = 1;
+    } else if (score != demo.score) {
         std::printf("Replay of %s differs: score %d, but the demo recorded %d (%s %s)\n",
                     title.c_str(), score, demo.score, printableText(demo.gameName).c_str(),
                     printableText(demo.gameVersion).c_str());
@@ -252,15 +257,13 @@ int main() {
         return 1;
     }
     const int unloaded_sprites = loadSprites();
-    // Every game is recorded from its first pass, the title's included. The sprites are let go
-    // at the shut-down, so a replay compares them with the demo's now.
-    bool same_sprites = true;
-    if (replaying == 1) {
-        same_sprites = demo.spriteDigest == ResourceManager::getInstance().getSpriteDigest();
-        game.startPlayback(demo, speed);
-    } else {
+    // Every game is recorded from its first pass, the title's included. A replay that cannot
+    // come out the same is still played, for the player to see, and said so at the end.
+    std::string differs;
+    if (replaying == 1)
+        game.startPlayback(demo, differs, speed);
+    else
         game.startRecording();
-    }
     new Menu;
     drawHUD();
     game.run(33);
@@ -269,7 +272,7 @@ int main() {
     reportUnloadedSprites(unloaded_sprites);
     int status = 0;
     if (replaying == 1) {
-        status = reportReplay(demo, title, same_sprites);
+        status = reportReplay(demo, title, differs);
     } else {
         Demo recording = game.takeRecording();
         recordScore(&recording);

@@ -72,6 +72,7 @@ int demoToPlay(Demo& demo, std::string& title);
 // error that says what it takes.
 int speedToPlay(double& speed);
 
-// After a replay, its one line: the score, or how the replay differs from the recording, by its
-// score or by its sprites (then 1, the exit status; else 0).
-int reportReplay(const Demo& demo, const std::string& title, bool same_sprites);
+// After a replay, its one line: the score, or how the replay differs from the recording: by
+// what its start found (differs, as GameManager::startPlayback said it; empty when nothing), by
+// the pass its game ended at, or by its score (then 1, the exit status; else 0).
+int reportReplay(const Demo& demo, const std::string& title, const std::string& differs);

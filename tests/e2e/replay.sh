@@ -5,8 +5,9 @@
 # refused with one line, and a demo played with other sprites says it differs. Watching a
 # replay: Alt with a key goes nowhere, space pauses it (the screen stands still) and resumes
 # it, + and - change its speed, and it still plays to the same score; a speed the game does not
-# take is refused with one line.
-# Cases: replay, sprites, refused, controls, speed.
+# take is refused with one line. Keys a terminal's description adds above curses' standard ones
+# are kept and replayed too.
+# Cases: replay, sprites, refused, controls, speed, extended-keys.
 source "$(dirname "$0")/lib.sh"
 
 CASE=${1:?a case}
@@ -45,13 +46,27 @@ launch() {
 # The last line the game left in its pane.
 last_line() { screen | grep -v '^ *$' | tail -n 1; }
 
-# A game given up after some play; sets SCORE from its line.
+# Ctrl+Up, Ctrl+Left, Alt+Up and Ctrl+Delete as xterm sends them, which xterm-256color's
+# description adds above curses' standard keys, among Shift+F5 and Alt+x, which are standard
+# codes (Alt+x is Escape, then x), with moves between them.
+play_extended_keys() {
+    local sequence
+    for sequence in '\033[1;5A' '\033[15;2~' '\033[1;5D' '\033x' '\033[1;3A' '\033[3;5~'; do
+        raw_text "$sequence"
+        sleep 0.1
+        keys Right
+        sleep 0.1
+    done
+}
+
+# play_and_keep [PLAY]: a game given up after some play (the function PLAY, play_some_keys
+# unless given); sets SCORE from its line.
 play_and_keep() {
     launch 80 24
     wait_until 5 on_title || fail "no title screen"
     keys p
     wait_until 5 in_play || fail "no play screen after 'p'"
-    play_some_keys
+    "${1:-play_some_keys}"
     keys q
     expect_status 0 15
     [[ $(last_line) =~ ^Score\ ([0-9]+),\ best ]] || fail "score line '$(last_line)'"
@@ -173,6 +188,12 @@ speed)
     [ "$(cat "$GAME_DIR/kestrin.log")" = "$log_before" ] || fail "a speed refused wrote a log"
     replay_at 16
     expect_played_out
+    ;;
+extended-keys)
+    new_install
+    play_and_keep play_extended_keys
+    grep -q 'demo not kept' "$RUN/errors" && fail "$(cat "$RUN/errors")"
+    replay_ends 0 "^Replay of #1 \($TODAY\): score $SCORE$" --replay 1
     ;;
 *)
     fail "unknown case $CASE"

@@ -312,7 +312,8 @@ Demo quietDemo(std::int64_t passes) {
 // frame time of 1 ms.
 long lateLinesAtSpeed(double speed) {
     GameManager& game = GameManager::getInstance();
-    game.startPlayback(quietDemo(2), speed);
+    std::string why;
+    game.startPlayback(quietDemo(2), why, speed);
     Stepper sleeper;
     sleeper.atStep = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
     game.run(1);
@@ -336,7 +337,8 @@ TEST(GameManager, AnUnpacedPlaybackSaysNothingOfALatePass) {
 
 TEST(GameManager, AnUnpacedPlaybackNeverWaits) {
     GameManager& game = GameManager::getInstance();
-    game.startPlayback(quietDemo(3), InputManager::UNPACED, NO_CONTROLS);
+    std::string why;
+    game.startPlayback(quietDemo(3), why, InputManager::UNPACED, NO_CONTROLS);
     Stepper stepper;
     // Passes of an hour: a loop that waited out a single one would outlast the test's timeout.
     game.run(3600 * 1000);
@@ -346,7 +348,8 @@ TEST(GameManager, AnUnpacedPlaybackNeverWaits) {
 
 TEST(GameManager, ASlowedPlaybackWaitsOutItsLongerPace) {
     GameManager& game = GameManager::getInstance();
-    game.startPlayback(quietDemo(3), 0.5);
+    std::string why;
+    game.startPlayback(quietDemo(3), why, 0.5);
     Stepper stepper;
     const int frame_time = 20;
     const auto started = std::chrono::steady_clock::now();

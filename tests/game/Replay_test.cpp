@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace gametest;
@@ -122,6 +123,8 @@ Demo record() {
     startGame();
     play(script());
     Demo demo = game.takeRecording();
+    demo.gameName = GAME_NAME;
+    demo.gameVersion = GAME_VERSION;
     demo.score = findScoreCounter()->getValue();
     emptyWorld();
     return demo;
@@ -151,7 +154,7 @@ TEST(Replay, APlayedGameIsPlayedBackTheSameAtEveryPass) {
     Demo demo;
     ASSERT_EQ(Demo::read("played.demo", demo, why), 0) << why;
     headless::resize(50, 30);
-    game.startPlayback(demo);
+    ASSERT_EQ(game.startPlayback(demo, why), 0) << why;
     EXPECT_EQ(GraphicsManager::getInstance().getHorizontal(), 80);
     EXPECT_EQ(GraphicsManager::getInstance().getVertical(), 24);
     EXPECT_EQ(WorldManager::getInstance().getBoundary().getHorizontal(), 80);
@@ -170,7 +173,8 @@ TEST(Replay, APlayedGameIsPlayedBackTheSameAtEveryPass) {
 static PlaybackState stateAfterTyping(const char* p_key) {
     startWithSprites();
     const Demo demo = record();
-    GameManager::getInstance().startPlayback(demo);
+    std::string why;
+    EXPECT_EQ(GameManager::getInstance().startPlayback(demo, why), 0) << why;
     startGame();
     InputManager& input = InputManager::getInstance();
     for (int i = 0; i < 50; i++)
@@ -186,27 +190,106 @@ TEST(Replay, QEndsAPlaybackEarly) { EXPECT_EQ(stateAfterTyping("q"), PLAYBACK_ST
 
 TEST(Replay, EscapeEndsAPlaybackEarly) { EXPECT_EQ(stateAfterTyping("\x1b"), PLAYBACK_STOPPED); }
 
-// A game the real program recorded at 120 x 40, played back in this build, whatever its
-// compiler and sanitizers, in a terminal of 80 x 24: the same game to the same score.
-TEST(Replay, ADemoOfTheRealGamePlaysToItsScoreInEveryBuild) {
+// Games the real program recorded, played back in this build, whatever its compiler and
+// sanitizers, in a terminal of 80 x 24: the same game to the same score. One was kept at 120 x 40
+// in the format's first version, without the generator's fingerprint; the other has keys that
+// xterm-256color's description adds above curses' standard ones (Ctrl+Up, Alt+Up and others).
+TEST(Replay, DemosOfTheRealGamePlayToTheirScoresInEveryBuild) {
     startWithSprites();
-    Demo demo;
-    std::string why;
-    ASSERT_EQ(Demo::read(std::string(KESTRIN_DATA_DIR) +
-                             "/../fuzz/demo-corpus/caught-by-a-zombie-at-120x40.demo",
-                         demo, why),
-              0)
-        << why;
-    EXPECT_EQ(demo.spriteDigest, ResourceManager::getInstance().getSpriteDigest());
-    GameManager::getInstance().startPlayback(demo);
-    startGame();
-    InputManager& input = InputManager::getInstance();
-    std::int64_t passes = 0;
-    for (; input.getPlaybackState() == PLAYBACK_RUNNING; passes++)
-        pass();
-    EXPECT_EQ(passes, demo.lastPass);
-    EXPECT_EQ(countOfType("Gameover"), 1) << "the game ended as recorded, caught by a zombie";
-    EXPECT_EQ(findScoreCounter()->getValue(), demo.score);
+    const struct {
+        const char* file;
+        bool fingerprinted;
+        const char* ending;
+    } cases[] = {
+        {"caught-by-a-zombie-at-120x40.demo", false, "caught by a zombie"},
+        {"extended-keys-given-up.demo", true, "given up"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Demo demo;
+        std::string why;
+        ASSERT_EQ(
+            Demo::read(std::string(KESTRIN_DATA_DIR) + "/../fuzz/demo-corpus/" + c.file, demo, why),
+            0)
+            << why;
+        EXPECT_EQ(demo.randomFingerprint != 0, c.fingerprinted);
+        ASSERT_EQ(GameManager::getInstance().startPlayback(demo, why), 0) << why;
+        startGame();
+        InputManager& input = InputManager::getInstance();
+        std::int64_t passes = 0;
+        for (; input.getPlaybackState() == PLAYBACK_RUNNING; passes++)
+            pass();
+        EXPECT_EQ(passes, demo.lastPass);
+        EXPECT_EQ(countOfType("Gameover"), 1) << "the game ended as recorded, " << c.ending;
+        EXPECT_EQ(findScoreCounter()->getValue(), demo.score);
+        emptyWorld();
+    }
+}
+
+// What a demo keeps of the C library's random(): the same seed gives the same fingerprint, and
+// taking it leaves the generator where the seed puts it, so that the game's draws are the same.
+TEST(Replay, TheGeneratorsFingerprintFollowsTheSeedAndChangesNoDraw) {
+    startWithSprites();
+    GameManager& game = GameManager::getInstance();
+    const auto fingerprintAndFirstDraw = [&game](long seed) {
+        game.startUp(seed);
+        game.startRecording();
+        const long draw = random();
+        return std::make_pair(game.takeRecording().randomFingerprint, draw);
+    };
+    const auto first = fingerprintAndFirstDraw(20);
+    EXPECT_NE(first.first, 0u);
+    EXPECT_EQ(fingerprintAndFirstDraw(20), first);
+    EXPECT_NE(fingerprintAndFirstDraw(21).first, first.first);
+    srandom(20);
+    EXPECT_EQ(random(), first.second);
+}
+
+// After a replay played through, its one line and status, for every way it can differ from the
+// demo it played.
+TEST(Replay, SaysHowAReplayDiffersFromItsDemo) {
+    startWithSprites();
+    GameManager& game = GameManager::getInstance();
+    game.startUp(20);
+    const Demo recorded = record();
+    const std::string score = std::to_string(recorded.score);
+    struct Case {
+        const char* name;
+        void (*change)(Demo& demo);
+        std::string line;
+        int status;
+    };
+    const Case cases[] = {
+        {"the same game", [](Demo&) {}, "Replay of #1: score " + score, 0},
+        {"another C library", [](Demo& demo) { demo.randomFingerprint ^= 1; },
+         "Replay of #1 differs: recorded with another C library's random numbers", 1},
+        {"a demo of the first version", [](Demo& demo) { demo.randomFingerprint = 0; },
+         "Replay of #1: score " + score, 0},
+        {"other sprites", [](Demo& demo) { demo.spriteDigest ^= 1; },
+         "Replay of #1 differs: the sprite files are not those it was recorded with", 1},
+        // The loop of a replay ends with its game; here the passes played stop at the end of
+        // the game recorded.
+        {"a game that ends first", [](Demo& demo) { demo.lastPass += 50; },
+         "Replay of #1 differs: the game ended at pass 400, the demo at pass 450", 1},
+        {"another score", [](Demo& demo) { demo.score += 5; },
+         "Replay of #1 differs: score " + score + ", but the demo recorded " +
+             std::to_string(recorded.score + 5) + " (kestrin " + GAME_VERSION + ")",
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Demo demo = recorded;
+        c.change(demo);
+        std::string differs;
+        const int started = game.startPlayback(demo, differs);
+        EXPECT_EQ(started, differs.empty() ? 0 : -1);
+        startGame();
+        play({});
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(reportReplay(demo, "#1", differs), c.status);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line + "\n");
+        emptyWorld();
+    }
 }
 
 // Only the pace of a playback is in its watcher's hands: paused, no pass runs and the world
@@ -222,7 +305,8 @@ TEST(Replay, PausesAndSpeedChangesLeaveEveryPassAsPlayed) {
     demo.score = findScoreCounter()->getValue();
     emptyWorld();
 
-    game.startPlayback(demo);
+    std::string why;
+    ASSERT_EQ(game.startPlayback(demo, why), 0) << why;
     startGame();
     InputManager& input = InputManager::getInstance();
     // Typed before the loop's call of that number: pauses and speed changes, and while paused
@@ -257,7 +341,8 @@ TEST(Replay, PausesAndSpeedChangesLeaveEveryPassAsPlayed) {
 TEST(Replay, APausedPlaybackShowsItsLastFrameAgainAfterAResize) {
     startWithSprites();
     const Demo demo = record();
-    GameManager::getInstance().startPlayback(demo);
+    std::string why;
+    ASSERT_EQ(GameManager::getInstance().startPlayback(demo, why), 0) << why;
     startGame();
     for (int i = 0; i < 50; i++)
         pass();
