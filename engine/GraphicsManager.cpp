@@ -335,41 +335,6 @@ void GraphicsManager::shutDown() {
     cursesRunning = 0;
 }
 
-int GraphicsManager::takeSentBytes(std::string& bytes) {
-    if (p_sentFile == nullptr)
-        return -1;
-    const int fd = fileno(p_sentFile);
-    const off_t sent = lseek(fd, 0, SEEK_END);
-    if (sent < 0)
-        return -1;
-    const size_t had = bytes.size();
-    bytes.resize(had + static_cast<size_t>(sent));
-    off_t read_so_far = 0;
-    while (read_so_far < sent) {
-        const ssize_t got = pread(fd, &bytes[had + static_cast<size_t>(read_so_far)],
-                                  static_cast<size_t>(sent - read_so_far), read_so_far);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        read_so_far += got;
-    }
-    if (read_so_far != sent) {
-        bytes.resize(had);
-        return -1;
-    }
-    return ftruncate(fd, 0);
-}
-
-int GraphicsManager::discardSentBytes() {
-    if (p_sentFile == nullptr)
-        return -1;
-    // Curses holds bytes back until its next refresh, which would then send them as its own.
-    if (p_screen != nullptr)
-        doupdate();
-    return ftruncate(fileno(p_sentFile), 0);
-}
-
 bool GraphicsManager::terminalGone() const {
     pollfd terminal{fileno(p_terminalIn), POLLIN, 0};
     return poll(&terminal, 1, 0) > 0 && (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
@@ -557,4 +522,39 @@ int GraphicsManager::swapBuffers() {
         span = NOTHING_DRAWN;
     }
     return result == ERR ? swapFailed("Error calling werase(buffer)") : 0;
+}
+
+int GraphicsManager::takeSentBytes(std::string& bytes) {
+    if (p_sentFile == nullptr)
+        return -1;
+    const int fd = fileno(p_sentFile);
+    const off_t sent = lseek(fd, 0, SEEK_END);
+    if (sent < 0)
+        return -1;
+    const size_t had = bytes.size();
+    bytes.resize(had + static_cast<size_t>(sent));
+    off_t read_so_far = 0;
+    while (read_so_far < sent) {
+        const ssize_t got = pread(fd, &bytes[had + static_cast<size_t>(read_so_far)],
+                                  static_cast<size_t>(sent - read_so_far), read_so_far);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        read_so_far += got;
+    }
+    if (read_so_far != sent) {
+        bytes.resize(had);
+        return -1;
+    }
+    return ftruncate(fd, 0);
+}
+
+int GraphicsManager::discardSentBytes() {
+    if (p_sentFile == nullptr)
+        return -1;
+    // Curses holds bytes back until its next refresh, which would then send them as its own.
+    if (p_screen != nullptr)
+        doupdate();
+    return ftruncate(fileno(p_sentFile), 0);
 }
