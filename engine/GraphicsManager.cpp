@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <iterator>
 #include <limits>
 #include <poll.h>
 #include <termios.h>
@@ -26,6 +28,24 @@ namespace {
 std::FILE* p_terminalOut = stdout;
 std::FILE* p_terminalIn = stdin;
 SCREEN* p_screen = nullptr;
+
+// A screen of its own, when one is asked for instead of the terminal: its size and type, the
+// file curses writes it to, and the empty input curses is given in place of a terminal's.
+bool headless = false;
+int headlessColumns = 0;
+int headlessRows = 0;
+std::string headlessTerm;
+std::FILE* p_sentFile = nullptr;
+std::FILE* p_noInput = nullptr;
+// Whether a swap shows the frame; only a screen of its own may go without.
+bool refreshing = true;
+
+// A screen of its own is at most this large: curses keeps several copies of every cell.
+const long long HEADLESS_MAX_CELLS = 1000000;
+
+// Curses' handlers of these hand a terminal back or follow its size; a screen of its own has
+// neither, so the process keeps its own.
+const int CURSES_SIGNALS[] = {SIGINT, SIGTERM, SIGTSTP, SIGWINCH};
 
 // The checked start-up step a test has made fail, 0 for none.
 int failingStep = 0;
@@ -65,6 +85,41 @@ void workOutResetBytes() {
         keepResetCapability("\033[?1000l");
     for (const char* p_name : {"rmkx", "sgr0", "cnorm", "rmcup"})
         keepResetCapability(capability(p_name));
+}
+
+// Until a screen has once been left and resumed, curses sends every cursor motion to the
+// terminal by itself, dozens of writes a frame; leaving and resuming at once lets it send each
+// frame in one piece.
+void sendFramesWhole() {
+    endwin();
+    doupdate();
+}
+
+// A swap's failure: on standard output, as the terminal's start-up failures; in the log for a
+// screen of its own, whose caller may be writing standard output.
+int swapFailed(const char* p_message) {
+    if (headless) {
+        LogManager::getInstance().writeLog("%s", p_message);
+    } else {
+        std::fputs(p_message, stdout);
+        std::fputc('\n', stdout);
+    }
+    return -1;
+}
+
+void closeFile(std::FILE*& p_file) {
+    if (p_file != nullptr)
+        std::fclose(p_file);
+    p_file = nullptr;
+}
+
+// The file a screen of its own is written to: appended to, so that once emptied it starts
+// again at its beginning.
+std::FILE* openSentFile() {
+    std::FILE* p_file = std::tmpfile();
+    if (p_file != nullptr && fcntl(fileno(p_file), F_SETFL, O_APPEND) != 0)
+        closeFile(p_file);
+    return p_file;
 }
 
 // One row of cells, sized to the window at start-up, so drawing allocates nothing.
@@ -112,7 +167,18 @@ void GraphicsManager::useTerminal(std::FILE* p_out, std::FILE* p_in) {
     p_terminalIn = p_in;
 }
 
-int GraphicsManager::startUp() {
+void GraphicsManager::useHeadlessScreen(int columns, int rows, const std::string& term,
+                                        HeadlessSwap swap) {
+    headless = true;
+    headlessColumns = columns;
+    headlessRows = rows;
+    headlessTerm = term;
+    refreshing = swap == SWAP_REFRESHES;
+}
+
+bool GraphicsManager::isHeadless() const { return headless; }
+
+int GraphicsManager::startOnTerminal() {
     // Unlike initscr(), newterm() reports a missing or unknown terminal instead of ending the
     // process. Without a terminal on both sides the game could be neither seen nor ended.
     if (!isatty(fileno(p_terminalOut)) || !isatty(fileno(p_terminalIn)))
@@ -140,15 +206,55 @@ int GraphicsManager::startUp() {
                           " cannot move the cursor; run the game in a terminal emulator");
     workOutResetBytes();
     cursesRunning = 1;
-    // Until a screen has once been left and resumed, curses sends every cursor motion to the
-    // terminal by itself, dozens of writes a frame; leaving and resuming at once lets it send
-    // each frame in one piece.
-    endwin();
-    doupdate();
+    sendFramesWhole();
     // The game reads its input once a pass; curses need not look for typed-ahead keys while
     // it draws, nor leave a frame half drawn when it finds some.
     typeahead(-1);
+    return 0;
+}
 
+// No terminal is asked for its size: curses writes to a file and reads from an empty one.
+int GraphicsManager::startHeadless() {
+    // The type reaches the player's terminal in the refusals below.
+    const std::string term = "'" + printableText(headlessTerm) + "'";
+    const std::string size = intToString(headlessColumns) + " x " + intToString(headlessRows);
+    if (headlessColumns < 1 || headlessRows < 1 ||
+        static_cast<long long>(headlessColumns) * headlessRows > HEADLESS_MAX_CELLS)
+        return refuse("", "a screen of " + size + " cells is not one curses can draw");
+    // An empty name would have curses take the type from TERM.
+    if (headlessTerm.empty())
+        return refuse("", "no terminal type was given for the screen");
+    p_sentFile = openSentFile();
+    p_noInput = std::fopen("/dev/null", "re");
+    if (p_sentFile == nullptr || p_noInput == nullptr)
+        return refuse("", "no file could be made for the screen to be drawn into");
+    // The size goes where curses reads it first, so that all start-up sends is for it, and
+    // stays there, so that curses reading it again finds the same whatever the caller's was.
+    setenv("LINES", intToString(headlessRows).c_str(), 1);
+    setenv("COLUMNS", intToString(headlessColumns).c_str(), 1);
+    use_env(TRUE);
+    struct sigaction found[std::size(CURSES_SIGNALS)];
+    for (size_t i = 0; i < std::size(CURSES_SIGNALS); i++)
+        sigaction(CURSES_SIGNALS[i], nullptr, &found[i]);
+    p_screen = newterm(headlessTerm.c_str(), p_sentFile, p_noInput);
+    // What leaving the screen sends comes before any frame, with the rest of start-up's bytes.
+    if (p_screen != nullptr)
+        sendFramesWhole();
+    for (size_t i = 0; i < std::size(CURSES_SIGNALS); i++)
+        sigaction(CURSES_SIGNALS[i], &found[i], nullptr);
+    if (p_screen == nullptr)
+        return refuse("", term + " is a terminal type this system does not know");
+    if (capability("cup") == nullptr)
+        return refuse("", term + " cannot move the cursor");
+    if (getmaxx(stdscr) != headlessColumns || getmaxy(stdscr) != headlessRows)
+        return refuse("", "curses could not set up a screen of " + size + " cells");
+    typeahead(-1);
+    return 0;
+}
+
+int GraphicsManager::startUp() {
+    if ((headless ? startHeadless() : startOnTerminal()) != 0)
+        return -1;
     const std::string no_screen =
         "curses could not set up the screen; try another terminal emulator";
     p_buffer = newwin(0, 0, 0, 0);
@@ -177,10 +283,12 @@ int GraphicsManager::startUp() {
 }
 
 // Every refusal ends here: curses, if it started, is ended first, so that the terminal is as
-// it was found and the player can read why.
+// it was found and the player can read why. A screen of its own has no terminal to give back,
+// and leaves standard output, which may carry what the caller makes of the screen, to it.
 int GraphicsManager::refuse(const char* p_message, const std::string& cause) {
     if (p_screen != nullptr) {
-        endwin();
+        if (!headless)
+            endwin();
         // The buffer goes with the screen.
         delscreen(p_screen);
         cursesRunning = 0;
@@ -189,13 +297,28 @@ int GraphicsManager::refuse(const char* p_message, const std::string& cause) {
         horizontal = 0;
         vertical = 0;
     }
-    std::fputs(p_message, stdout);
-    std::fflush(stdout);
+    if (headless) {
+        closeFile(p_sentFile);
+        closeFile(p_noInput);
+    } else {
+        std::fputs(p_message, stdout);
+        std::fflush(stdout);
+    }
     startUpFailure = cause;
     return -1;
 }
 
 void GraphicsManager::shutDown() {
+    // Ending curses would leave the alternate screen and clear the last frame from a recording
+    // of what was sent: a screen of its own is let go without a byte more. Its file stays, for
+    // a last take.
+    if (headless) {
+        if (p_screen != nullptr)
+            delscreen(p_screen);
+        p_screen = nullptr;
+        p_buffer = nullptr;
+        return;
+    }
     // Curses leaves the cursor at the start of the bottom row, on the last frame where the
     // terminal has no alternate screen (or ignores it): a newline there scrolls the frame up
     // whole and leaves a blank row for what follows. With an alternate screen it goes with the
@@ -364,10 +487,15 @@ void GraphicsManager::shadeBlanks() const {
 }
 
 int GraphicsManager::swapBuffers() {
-    shadeBlanks();
-    if (wrefresh(p_buffer) == ERR) {
-        std::fputs("Error calling wrefresh(buffer)\n", stdout);
-        return -1;
+    // Without a refresh the cells drawn are erased all the same: the buffer holds after the
+    // swap what it would have held after one.
+    if (!refreshing) {
+        if (p_buffer == nullptr)
+            return -1;
+    } else {
+        shadeBlanks();
+        if (wrefresh(p_buffer) == ERR)
+            return swapFailed("Error calling wrefresh(buffer)");
     }
     // A resize, which curses carries out in a read or in the refresh just made, fits the
     // buffer to the terminal with cells of its own that no span records: erased whole, once.
@@ -393,9 +521,40 @@ int GraphicsManager::swapBuffers() {
         // Reset after a failure too, or the same cells would fail again on every pass.
         span = NOTHING_DRAWN;
     }
-    if (result == ERR) {
-        std::fputs("Error calling werase(buffer)\n", stdout);
+    return result == ERR ? swapFailed("Error calling werase(buffer)") : 0;
+}
+
+int GraphicsManager::takeSentBytes(std::string& bytes) {
+    if (p_sentFile == nullptr)
+        return -1;
+    const int fd = fileno(p_sentFile);
+    const off_t sent = lseek(fd, 0, SEEK_END);
+    if (sent < 0)
+        return -1;
+    const size_t had = bytes.size();
+    bytes.resize(had + static_cast<size_t>(sent));
+    off_t read_so_far = 0;
+    while (read_so_far < sent) {
+        const ssize_t got = pread(fd, &bytes[had + static_cast<size_t>(read_so_far)],
+                                  static_cast<size_t>(sent - read_so_far), read_so_far);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        read_so_far += got;
+    }
+    if (read_so_far != sent) {
+        bytes.resize(had);
         return -1;
     }
-    return 0;
+    return ftruncate(fd, 0);
+}
+
+int GraphicsManager::discardSentBytes() {
+    if (p_sentFile == nullptr)
+        return -1;
+    // Curses holds bytes back until its next refresh, which would then send them as its own.
+    if (p_screen != nullptr)
+        doupdate();
+    return ftruncate(fileno(p_sentFile), 0);
 }

@@ -72,6 +72,12 @@ int InputManager::startUp() {
         log.writeLog("Graphics Manager not started");
         return -1;
     }
+    // Nothing reads a screen of its own: there is no terminal to put into the game's input
+    // mode, and no step meant for one (its modes, its cursor, its mouse) may fail for want of it.
+    if (graphics.isHeadless()) {
+        setStarted(true);
+        return 0;
+    }
     set_escdelay(ESCAPE_DELAY_MS);
     // Curses holds a mouse report back while it waits to see whether a click follows; with
     // no interval every report arrives at once, and a release of the first button is a click
