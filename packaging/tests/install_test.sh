@@ -152,6 +152,11 @@ pwd -P > "$KESTRIN_TEST_REPORT"
 echo "$#" >> "$KESTRIN_TEST_REPORT"
 echo "scores ${KESTRIN_SHOW_SCORES-unset}" >> "$KESTRIN_TEST_REPORT"
 echo "demo ${KESTRIN_DEMO-unset}" >> "$KESTRIN_TEST_REPORT"
+echo "rank ${KESTRIN_DEMO_RANK-unset}" >> "$KESTRIN_TEST_REPORT"
+echo "check ${KESTRIN_CHECK-unset}" >> "$KESTRIN_TEST_REPORT"
+echo "export ${KESTRIN_EXPORT-unset}" >> "$KESTRIN_TEST_REPORT"
+echo "speed ${KESTRIN_SPEED-unset}" >> "$KESTRIN_TEST_REPORT"
+echo "term ${KESTRIN_TERM-unset}" >> "$KESTRIN_TEST_REPORT"
 exit 7
 EOF
     chmod 755 "$game"
@@ -160,6 +165,15 @@ EOF
     mkdir -p "$home" "$here"
     local base=(HOME="$home" KESTRIN_TEST_REPORT="$report")
     local state="$home/.local/state/kestrin"
+    # Every setting for one run of the game program, as the player's environment might hold
+    # them, and what the stand-in reports when none reaches it.
+    local inherited=(KESTRIN_SHOW_SCORES="$tmp/table" KESTRIN_DEMO=1 KESTRIN_DEMO_RANK=2
+        KESTRIN_CHECK=1 KESTRIN_EXPORT=- KESTRIN_SPEED=2 KESTRIN_TERM=vt100)
+    local unasked="rank unset
+check unset
+export unset
+speed unset
+term unset"
 
     # Options answer without creating anything; only --scores asks the game program, which
     # reads the table itself, and its status is the launcher's.
@@ -171,13 +185,14 @@ EOF
     expect_eq "--version status" 0 "$status"
     expect_eq "--version output" "kestrin $version" "$out"
     [[ ! -e $report ]] || fail "an option started the game"
-    run "$here" "${base[@]}" KESTRIN_DEMO=1 -- --scores
+    run "$here" "${base[@]}" "${inherited[@]}" -- --scores
     expect_eq "--scores status" 7 "$status"
     expect_eq "--scores stderr" "" "$err"
     expect_eq "what --scores asked the game program" "$(physical "$here")
 0
 scores $state/kestrin.scores
-demo unset" "$(cat "$report" 2>/dev/null)"
+demo unset
+$unasked" "$(cat "$report" 2>/dev/null)"
     rm -f "$report"
     [[ ! -e $home/.local ]] || fail "an option created the state folder"
 
@@ -191,16 +206,53 @@ demo unset" "$(cat "$report" 2>/dev/null)"
         [[ ! -e $report ]] || fail "[$bad] started the game"
     done
 
+    # A bad rank, a missing value, or options that do not go together: one line, status 1, and
+    # neither the game nor the state folder.
+    # Each case: the arguments, one word between semicolons, and the message.
+    local refusals=(
+        "--check;0|--check takes a rank from 1 to 10, not '0'"
+        "--check;11|--check takes a rank from 1 to 10, not '11'"
+        "--replay;0|--replay takes a rank from 1 to 10, not '0'"
+        "--export|--export needs a rank from 1 to 10"
+        "--export;x|--export takes a rank from 1 to 10, not 'x'"
+        "--export;-1|--export takes a rank from 1 to 10, not '-1'"
+        $'--export;1\e[31m|--export takes a rank from 1 to 10, not \'1?[31m\''
+        "--export-file|--export-file needs a DEMO"
+        "--check-file;|--check-file needs a FILE"
+        "--replay;1;--speed|--speed needs a value"
+        "--export;1;--term;|--term needs a value"
+        "--speed;2|--speed goes with --replay or --replay-file"
+        "--check;--speed;2|--speed goes with --replay or --replay-file"
+        "--term;vt100|--term goes with --export or --export-file"
+        "--replay;1;--term;vt100|--term goes with --export or --export-file"
+        "--check;--export;1|--export cannot go with --check"
+        "--export-file;d;--replay|--replay cannot go with --export-file"
+        "--replay;1;--scores|--scores cannot go with --replay"
+    ) refusal arguments message words
+    for refusal in "${refusals[@]}"; do
+        IFS='|' read -r arguments message <<<"$refusal"
+        IFS=';' read -r -a words <<<"$arguments"
+        # A trailing empty word is read as none.
+        [[ $arguments != *';' ]] || words+=("")
+        run "$here" "${base[@]}" -- "${words[@]}"
+        expect_eq "status for [$arguments]" 1 "$status"
+        expect_eq "stderr for [$arguments]" "kestrin: $message" "$err"
+        expect_eq "stdout for [$arguments]" "" "$out"
+        [[ ! -e $report ]] || fail "[$arguments] started the game"
+    done
+    [[ ! -e $home/.local ]] || fail "a refused option created the state folder"
+
     # A normal start: the state folder under HOME, every sprite linked, the game's status
     # passed on, and nothing meant for one run of the game program inherited by a game.
-    run "$here" "${base[@]}" KESTRIN_SHOW_SCORES="$tmp/table" KESTRIN_DEMO=1 --
+    run "$here" "${base[@]}" "${inherited[@]}" --
     expect_eq "status of the game" 7 "$status"
     expect_eq "stderr of a start" "" "$err"
     if [[ -d $state ]]; then
         expect_eq "game's folder, arguments and environment" "$(physical "$state")
 0
 scores unset
-demo unset" "$(cat "$report")"
+demo unset
+$unasked" "$(cat "$report")"
         for name in $(sprite_names "$source_data"); do
             [[ -L $state/$name && $(readlink -f "$state/$name") == "$(readlink -f "$data/$name")" ]] ||
                 fail "$name is not linked to the installed file"
@@ -210,6 +262,40 @@ demo unset" "$(cat "$report")"
     fi
     expect_eq "folder the player stood in" "" "$(ls -A "$here")"
     rm -f "$report"
+
+    # What each option asks the game program, in the state folder: files named from where the
+    # player stands made absolute, values the game judges passed as they are, nothing else set.
+    local where
+    where=$(physical "$here")
+    # Each case: the arguments, one word between semicolons, and the settings, between commas.
+    local asks=(
+        "--check|check 1"
+        "--check;3|rank 3,check 1"
+        "--check;2;--check|check 1"
+        "--check-file;some demo|demo $where/some demo,check 1"
+        "--check-file;/a.demo|demo /a.demo,check 1"
+        "--export;2|rank 2,export -"
+        "--export;10;-|rank 10,export -"
+        "--export;1;out file.cast|rank 1,export $where/out file.cast"
+        "--export;1;../x.cast;--term;vt100|rank 1,export $where/../x.cast,term vt100"
+        "--term;no such term;--export;4|rank 4,export -,term no such term"
+        "--export-file;my.demo|demo $where/my.demo,export -"
+        "--export-file;/d.demo;/o.cast|demo /d.demo,export /o.cast"
+        "--replay|rank 1"
+        "--replay;2;--speed;4|rank 2,speed 4"
+        "--speed;fast;--replay-file;d.demo|demo $where/d.demo,speed fast"
+    ) ask settings
+    for ask in "${asks[@]}"; do
+        IFS='|' read -r arguments settings <<<"$ask"
+        IFS=';' read -r -a words <<<"$arguments"
+        run "$here" "${base[@]}" "${inherited[@]}" -- "${words[@]}"
+        expect_eq "status for [$arguments]" 7 "$status"
+        expect_eq "stderr for [$arguments]" "" "$err"
+        expect_eq "folder for [$arguments]" "$(physical "$state")" "$(head -n 1 "$report")"
+        expect_eq "what [$arguments] asked the game program" "${settings//,/$'\n'}" \
+            "$(tail -n +3 "$report" | grep -v ' unset$')"
+        rm -f "$report"
+    done
 
     # XDG_STATE_HOME wins when absolute; a relative one would depend on the current folder.
     run "$here" "${base[@]}" XDG_STATE_HOME="$tmp/xdg state" --
