@@ -227,7 +227,7 @@ $unasked" "$(cat "$report" 2>/dev/null)"
         "--replay;1;--term;vt100|--term goes with --export or --export-file"
         "--check;--export;1|--export cannot go with --check"
         "--export-file;d;--replay|--replay cannot go with --export-file"
-        "--replay;1;--scores|--scores cannot go with --replay"
+        "--check;--scores|--scores cannot go with --check"
     ) refusal arguments message words
     for refusal in "${refusals[@]}"; do
         IFS='|' read -r arguments message <<<"$refusal"
@@ -284,6 +284,8 @@ $unasked" "$(cat "$report")"
         "--replay|rank 1"
         "--replay;2;--speed;4|rank 2,speed 4"
         "--speed;fast;--replay-file;d.demo|demo $where/d.demo,speed fast"
+        "--replay;2;--replay-file;d.demo|demo $where/d.demo"
+        "--replay-file;d.demo;--replay;3|demo $where/d.demo"
     ) ask settings
     for ask in "${asks[@]}"; do
         IFS='|' read -r arguments settings <<<"$ask"
