@@ -2,7 +2,7 @@
 
 #include "Frame.h"
 #include "LogManager.h"
-#include "Utility.h"
+#include "PrintableText.h"
 
 #include <curses.h>
 
