@@ -1,7 +1,8 @@
 # kestrin_install_engine(COMPONENT name EXPORT set LIBDIR dir [PC_PREFIX prefix])
-# One install of the engine for writers of other games, left out of a plain install: the library
-# in LIBDIR, the headers under include/kestrin, the CMake package in LIBDIR/cmake/KestrinEngine
-# with targets of the export set's own, and the pkg-config file in LIBDIR/pkgconfig. The .pc
+# One install of the engine for writers of other games, left out of a plain install: the
+# libraries (the engine, and the files library it builds on, which needs no curses) in LIBDIR,
+# the headers under include/kestrin, the CMake package in LIBDIR/cmake/KestrinEngine with
+# targets of the export set's own, and the pkg-config file in LIBDIR/pkgconfig. The .pc
 # file's prefix is PC_PREFIX, or else found from the file's own place, so that a moved prefix
 # still works.
 include(CMakePackageConfigHelpers)
@@ -17,8 +18,8 @@ function(kestrin_install_engine)
     set(pc_dir ${engine_LIBDIR}/pkgconfig)
     set(work_dir ${CMAKE_CURRENT_BINARY_DIR}/${engine_COMPONENT})
 
-    install(TARGETS kestrin_engine EXPORT ${engine_EXPORT} ARCHIVE DESTINATION ${engine_LIBDIR}
-            ${scope})
+    install(TARGETS kestrin_engine kestrin_files EXPORT ${engine_EXPORT}
+            ARCHIVE DESTINATION ${engine_LIBDIR} ${scope})
     install(FILES ${KESTRIN_ENGINE_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kestrin
             ${scope})
     install(EXPORT ${engine_EXPORT} FILE KestrinEngineTargets.cmake NAMESPACE Kestrin::

@@ -1,7 +1,5 @@
 #include "Demo.h"
 
-#include "Utility.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -264,7 +262,7 @@ const char* Demo::refusalOf(const DemoInput& input) {
     return nullptr;
 }
 
-int Demo::write(const std::string& path, std::string& why) const {
+int Demo::write(const std::string& name, std::string& why, const Folder& folder) const {
     if (check(why) != 0)
         return -1;
     const std::string bytes = encode();
@@ -273,19 +271,17 @@ int Demo::write(const std::string& path, std::string& why) const {
         return -1;
     }
     // The name always holds a whole demo or none.
-    if (replaceFile(path, bytes, 0644) != 0) {
-        why = "cannot write " + path + ": " + std::strerror(errno);
+    if (folder.replaceFile(name, bytes, 0644) != 0) {
+        why = "cannot write " + folder.pathOf(name) + ": " + std::strerror(errno);
         return -1;
     }
     return 0;
 }
 
-int Demo::read(const std::string& path, Demo& demo, std::string& why) {
+int Demo::read(const std::string& name, Demo& demo, std::string& why, const Folder& folder) {
     // One byte past the cap is enough to know a file too large.
     std::string bytes;
-    if (readRegularFile(path, MAX_BYTES + 1, bytes) != 0) {
-        why = errno == EISDIR || errno == EINVAL ? "not a regular file" : std::strerror(errno);
+    if (folder.readRegularFile(name, MAX_BYTES + 1, bytes, why) != 0)
         return -1;
-    }
     return decode(bytes, demo, why);
 }

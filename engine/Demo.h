@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Folder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -60,10 +62,13 @@ struct Demo {
     // null when it takes it: a recorder checks each input with it as the input comes.
     static const char* refusalOf(const DemoInput& input);
 
-    // Writes the demo through a temporary file beside the path, synced, then renamed over it;
-    // -1 with one line in why, leaving no file, when it cannot or the demo would not be read.
-    int write(const std::string& path, std::string& why) const;
-    // Reads a demo from a regular file at the path, never waiting on it; -1 with one line in
-    // why when it is no demo this build can play.
-    static int read(const std::string& path, Demo& demo, std::string& why);
+    // Writes the demo under the name in the folder, through a temporary file beside it, synced,
+    // then renamed over it; -1 with one line in why, leaving no file, when it cannot or the
+    // demo would not be read.
+    int write(const std::string& name, std::string& why,
+              const Folder& folder = Folder::working()) const;
+    // Reads a demo from the regular file of the name in the folder, never waiting on it; -1
+    // with one line in why when it is no demo this build can play.
+    static int read(const std::string& name, Demo& demo, std::string& why,
+                    const Folder& folder = Folder::working());
 };

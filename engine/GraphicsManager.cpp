@@ -2,6 +2,7 @@
 
 #include "Frame.h"
 #include "LogManager.h"
+#include "PrintableText.h"
 #include "Utility.h"
 
 #include <curses.h>

@@ -1,15 +1,16 @@
 #include "ScoreTable.h"
 
 #include "engine/Demo.h"
-#include "engine/Utility.h"
+#include "engine/Folder.h"
+#include "engine/PrintableText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -75,6 +76,16 @@ bool isDemoName(const std::string& name) {
                        [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// What a write cut short left in the demo folder: a temporary file of today's, or an older
+// build's demo name with the six letters and digits mkstemp(3) added.
+bool isDemoLeftover(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    return Folder::isTemporaryName(name) ||
+           (dot != std::string::npos && name.size() - dot == 7 && isDemoName(name.substr(0, dot)) &&
+            std::all_of(name.begin() + static_cast<long>(dot) + 1, name.end(),
+                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }));
+}
+
 // The first file that kept the table from being written, and why.
 struct Failure {
     std::string path;
@@ -112,13 +123,16 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 // The lock file beside the table, a plain file of its own, locked within the wait; -1 when it
 // could not be had.
-int takeLock(const std::string& lock_path, const std::string& path, Failure& failure) {
+int takeLock(const Folder& folder, const std::string& path, Failure& failure) {
+    const std::string lock_path = path + ".lock";
     // Never through a link, which could make the game create or lock a file elsewhere; never
     // held open by a program the game starts.
-    const int fd = open(lock_path.c_str(),
-                        O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    const int fd = folder.openFile(
+        nameOf(lock_path), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0)
         return errno == ELOOP ? failure.setReason(lock_path, "a symbolic link, not a file")
                               : failure.set(lock_path);
@@ -151,53 +165,69 @@ int takeLock(const std::string& lock_path, const std::string& path, Failure& fai
 
 // The table's text, and its mode for the table that replaces it, when it may be replaced; a
 // missing table is an empty one.
-int readTable(const std::string& path, std::string& text, mode_t& mode, Failure& failure) {
-    if (readRegularFile(path, ScoreTable::MAX_READ, text, &mode) != 0)
-        return errno == ENOENT ? 0 : failure.set(path);
+int readTable(const Folder& folder, const std::string& path, std::string& text, mode_t& mode,
+              Failure& failure) {
+    const std::string name = nameOf(path);
+    std::string why;
+    if (folder.readRegularFile(name, ScoreTable::MAX_READ, text, why, &mode) != 0)
+        return errno == ENOENT ? 0 : failure.setReason(path, why);
     if (!hasWriteBit(mode))
         return failure.setReason(path, "read-only");
     // A table the player may not write stays as it is, although the folder would let a new
     // file take its name.
-    if (access(path.c_str(), W_OK) != 0)
+    if (folder.access(name, W_OK) != 0)
         return failure.set(path);
     return 0;
 }
 
 } // namespace
 
-// The new entry's demo first, then every demo of the folder that names no entry of the table
-// is removed; only names of the table's own pattern are looked at.
-void ScoreTable::keepDemos(const std::string& folder, const ScoreTable& table, std::size_t index,
-                           const Demo* p_demo) {
-    if (index < table.entries.size()) {
-        const std::string demo_path = folder + "/" + table.demoName(index);
-        std::string why;
-        if (p_demo != nullptr && mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
-            why = "cannot create " + folder + ": " + std::strerror(errno);
-        const bool kept = p_demo != nullptr && why.empty() && p_demo->write(demo_path, why) == 0;
-        // A file left under the entry's name by a game that ended half-way is not its demo.
-        if (!kept)
-            unlink(demo_path.c_str());
-        if (!why.empty())
-            std::fprintf(stderr, "kestrin: demo not kept: %s\n", printableText(why).c_str());
+void ScoreTable::keepDemo(const std::string& path, std::size_t index, const Demo* p_demo,
+                          Folder& demos) const {
+    const std::string folder = demoFolder(path);
+    const bool wanted = p_demo != nullptr && index < entries.size();
+    std::string why;
+    // A game with no demo to keep makes no folder and has nothing to say of one.
+    if (wanted && Folder::working().makeFolder(folder, 0755) != 0 && errno != EEXIST) {
+        why = "cannot create " + folder + ": " + std::strerror(errno);
+    } else if (demos.open(folder, why) != 0) {
+        why = wanted ? folder + ": " + why : std::string();
+    } else {
+        demos.removeRegularFiles(isDemoLeftover);
+        // A file left under the entry's name, by a game killed before its table was written or
+        // one whose demo cannot be written now, is not the entry's demo.
+        if (index < entries.size() &&
+            (p_demo == nullptr || p_demo->write(demoName(index), why, demos) != 0))
+            demos.removeFile(demoName(index));
     }
-    DIR* const p_folder = opendir(folder.c_str());
-    if (p_folder == nullptr)
-        return;
+    if (!why.empty())
+        std::fprintf(stderr, "kestrin: demo not kept: %s\n", printableText(why).c_str());
+}
+
+void ScoreTable::removeDemosOfNoEntry(const Folder& demos) const {
     std::vector<std::string> kept;
-    for (std::size_t i = 0; i < table.entries.size(); i++)
-        kept.push_back(table.demoName(i));
-    while (const dirent* const p_file = readdir(p_folder)) {
-        const std::string name = p_file->d_name;
-        if (isDemoName(name) && std::find(kept.begin(), kept.end(), name) == kept.end())
-            unlinkat(dirfd(p_folder), name.c_str(), 0);
-    }
-    closedir(p_folder);
+    for (std::size_t i = 0; i < entries.size(); i++)
+        kept.push_back(demoName(i));
+    demos.removeRegularFiles([&kept](const std::string& name) {
+        return isDemoName(name) && std::find(kept.begin(), kept.end(), name) == kept.end();
+    });
+}
+
+KeptDemo ScoreTable::readDemo(const std::string& path, std::size_t index, Demo& demo,
+                              std::string& why) const {
+    Folder demos;
+    std::string bytes;
+    // One byte past the cap is enough to know a file too large.
+    if (demos.open(demoFolder(path), why) != 0 ||
+        demos.readRegularFile(demoName(index), Demo::MAX_BYTES + 1, bytes, why) != 0)
+        return errno == ENOENT ? DEMO_MISSING : DEMO_REFUSED;
+    return Demo::decode(bytes, demo, why) == 0 ? DEMO_PLAYABLE : DEMO_REFUSED;
 }
 
 int ScoreTable::load(const std::string& path) {
     std::string text;
-    const int result = readRegularFile(path, MAX_READ, text);
+    std::string why;
+    const int result = Folder::working().readRegularFile(path, MAX_READ, text, why);
     parse(result == 0 ? text : std::string());
     return result;
 }
@@ -252,29 +282,40 @@ std::string ScoreTable::format() const {
 int ScoreTable::record(const std::string& path, const ScoreEntry& entry, int& best,
                        const Demo* p_demo) {
     Failure failure;
+    // Every file beside the table is made, renamed and removed through the one folder opened.
+    Folder folder;
+    std::string why;
+    struct stat status;
+    int lock = -1;
+    if (folder.open(folderOf(path), why) != 0)
+        failure.setReason(folderOf(path), why);
     // A folder without a write bit is read-only however the game is run; not even the lock
     // file is made in it.
-    struct stat folder;
-    int lock = -1;
-    if (stat(folderOf(path).c_str(), &folder) == 0 && !hasWriteBit(folder.st_mode))
+    else if (folder.status(status) == 0 && !hasWriteBit(status.st_mode))
         failure.setReason(path, "read-only");
     else
         // The lock lies on a file that is never renamed, so every game waits on the same one;
         // closing it lets the next game in.
-        lock = takeLock(path + ".lock", path, failure);
+        lock = takeLock(folder, path, failure);
 
     // The best score is worked out whether or not the table can be written.
     std::string text;
     mode_t mode = 0644;
-    readTable(path, text, mode, failure);
+    readTable(folder, path, text, mode, failure);
     ScoreTable table;
     table.parse(text);
     const std::size_t index = table.insert(entry);
     best = table.entries.front().score;
     if (failure.path.empty()) {
+        // Only a game holding the lock makes temporary files, so every one found now is stale.
+        folder.removeRegularFiles(Folder::isTemporaryName);
+        // The demo is whole on disk before the table names it: a kill between the two leaves
+        // only a demo that no entry names, which the next game removes.
+        Folder demos;
+        table.keepDemo(path, index, p_demo, demos);
         // The table is always the old or the new one, whatever becomes of the game.
-        if (replaceFile(path, table.format(), mode) == 0)
-            keepDemos(demoFolder(path), table, index, p_demo);
+        if (folder.replaceFile(nameOf(path), table.format(), mode) == 0)
+            table.removeDemosOfNoEntry(demos);
         else
             failure.set(path);
     }
@@ -299,14 +340,13 @@ void ScoreTable::show(const std::string& path) {
     std::printf("Best scores, kept in %s:\n", printableText(path).c_str());
     bool demos = false;
     for (std::size_t i = 0; i < table.entries.size(); i++) {
-        // A demo is marked only where one can be played: a regular file by its entry's name.
-        struct stat status;
-        const bool demo =
-            stat((demoFolder(path) + "/" + table.demoName(i)).c_str(), &status) == 0 &&
-            S_ISREG(status.st_mode);
-        demos = demos || demo;
+        // A demo is marked only where a replay would play it.
+        Demo demo;
+        std::string why;
+        const bool demo_kept = table.readDemo(path, i, demo, why) == DEMO_PLAYABLE;
+        demos = demos || demo_kept;
         std::printf("%2zu. %7d  %s%s\n", i + 1, table.entries[i].score,
-                    table.entries[i].date.c_str(), demo ? "  demo" : "");
+                    table.entries[i].date.c_str(), demo_kept ? "  demo" : "");
     }
     if (demos)
         std::puts("A game marked demo plays again with: kestrin --replay N");

@@ -6,15 +6,14 @@
 #include "engine/InputManager.h"
 #include "engine/LogManager.h"
 #include "engine/ObjectList.h"
+#include "engine/PrintableText.h"
 #include "engine/ResourceManager.h"
-#include "engine/Utility.h"
 #include "engine/ViewObject.h"
 #include "engine/WorldManager.h"
 #include "game/Menu.h"
 #include "game/Player.h"
 #include "game/ScoreTable.h"
 
-#include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
@@ -148,7 +147,7 @@ int demoToPlay(Demo& demo, std::string& title) {
         }
         title = "#" + rank + " (" + table.getEntries()[index].date + ")";
         path = ScoreTable::demoFolder(SCORE_FILE) + "/" + table.demoName(index);
-        if (Demo::read(path, demo, why) != 0 && errno == ENOENT) {
+        if (table.readDemo(SCORE_FILE, index, demo, why) == DEMO_MISSING) {
             std::fprintf(stderr, "kestrin: game %s has no demo\n", title.c_str());
             return -1;
         }

@@ -160,7 +160,7 @@ expected=$(
         for header in "$source_dir"/engine/*.h; do
             echo "-rw-r--r-- root/root ./usr/include/kestrin/${header##*/}"
         done
-        for file in libkestrin-engine.a pkgconfig/kestrin-engine.pc \
+        for file in libkestrin-engine.a libkestrin-files.a pkgconfig/kestrin-engine.pc \
             cmake/KestrinEngine/KestrinEngineConfig.cmake \
             cmake/KestrinEngine/KestrinEngineConfigVersion.cmake \
             cmake/KestrinEngine/KestrinEngineTargets.cmake; do

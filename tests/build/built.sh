@@ -6,7 +6,8 @@ built() {
         \( -perm -u+x -o -name '*.a' \) -print | sed 's|^\./||' | LC_ALL=C sort)
 }
 
-# What the game is built from: the engine library, the game's library and the program.
+# What the game is built from: the engine's two libraries, the game's library and the program.
 # shellcheck disable=SC2034 # for the tests that source this
-GAME_BUILT=$(printf '%s\n' engine/libkestrin-engine.a game/libkestrin_game.a kestrin |
+GAME_BUILT=$(printf '%s\n' engine/libkestrin-engine.a engine/libkestrin-files.a \
+    game/libkestrin_game.a kestrin |
     LC_ALL=C sort)

@@ -41,7 +41,7 @@ files_below() {
 prefix="$work/pre fix"
 quietly "$work/install.log" "$cmake" --install "$build_dir" --component engine --prefix "$prefix"
 headers=$(cd "$source_dir/engine" && printf 'include/kestrin/%s\n' *.h)
-expected=$(printf '%s\n' "$headers" lib/libkestrin-engine.a \
+expected=$(printf '%s\n' "$headers" lib/libkestrin-engine.a lib/libkestrin-files.a \
     lib/cmake/KestrinEngine/KestrinEngineConfig.cmake \
     lib/cmake/KestrinEngine/KestrinEngineConfigVersion.cmake \
     lib/cmake/KestrinEngine/KestrinEngineTargets.cmake lib/pkgconfig/kestrin-engine.pc \

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/file.h>
@@ -574,17 +575,215 @@ TEST(ScoreTable, KeepsTheDemosOfTheTenBestAndNoOthers) {
               std::string::npos);
 }
 
-TEST(ScoreTable, ADemoThatCannotBeKeptCostsOnlyTheDemo) {
+TEST(ScoreTable, ADemoFolderThatIsALinkOrNoFolderCostsOnlyTheDemo) {
+    const struct {
+        const char* name;
+        // Lays something named kestrin.demos in the folder, beside a folder "elsewhere".
+        void (*prepare)(const TableFolder& folder);
+        const char* why;
+    } cases[] = {
+        {"a link to a folder",
+         [](const TableFolder& folder) {
+             fs::create_directory_symlink(folder.path / "elsewhere", folder.path / "kestrin.demos");
+         },
+         "a symbolic link, not a folder"},
+        {"a link to nothing",
+         [](const TableFolder& folder) {
+             fs::create_symlink(folder.path / "nothing", folder.path / "kestrin.demos");
+         },
+         "a symbolic link, not a folder"},
+        {"a file", [](const TableFolder& folder) { writeFile(folder.path / "kestrin.demos", ""); },
+         "not a folder"},
+        {"a pipe",
+         [](const TableFolder& folder) {
+             if (mkfifo((folder.path / "kestrin.demos").c_str(), 0644) != 0)
+                 std::abort();
+         },
+         "not a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableFolder folder;
+        // The link's target holds what a sweep of a demo folder would remove; it stays.
+        const fs::path elsewhere = folder.path / "elsewhere";
+        fs::create_directory(elsewhere);
+        const std::vector<std::string> theirs = {".kestrin-tmp-aB3dE6", "5_2026-01-01_1.demo",
+                                                 "7_2026-03-03_1.demo"};
+        for (const std::string& name : theirs)
+            writeFile(elsewhere / name, "theirs");
+        c.prepare(folder);
+        const Demo demo = demoScoring(7);
+        int best = 0;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ScoreTable::record(folder.table.string(), {7, "2026-03-03"}, best, &demo), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "kestrin: demo not kept: " + (folder.path / "kestrin.demos").string() + ": " +
+                      c.why + "\n");
+        EXPECT_EQ(readFile(folder.table), "7 2026-03-03\n");
+        EXPECT_EQ(best, 7);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(elsewhere))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, theirs);
+        for (const std::string& name : theirs)
+            EXPECT_EQ(readFile(elsewhere / name), "theirs") << name;
+    }
+}
+
+TEST(ScoreTable, RecordRemovesWhatWritesCutShortLeftAndNothingElse) {
     TableFolder folder;
-    // A file where the folder of demos would be.
-    writeFile(folder.path / "kestrin.demos", "");
-    const Demo demo = demoScoring(7);
+    const fs::path demos = folder.path / "kestrin.demos";
+    fs::create_directories(demos);
+    fs::create_directory(folder.path / "elsewhere");
+    writeFile(folder.path / "elsewhere" / "target", "theirs");
+    writeFile(folder.table, "7 2026-03-03\n");
+    writeFile(demos / "7_2026-03-03_1.demo", demoScoring(7).encode());
+    const std::vector<std::string> stale = {
+        ".kestrin-tmp-aB3dE6", "kestrin.demos/.kestrin-tmp-Zz0099",
+        "kestrin.demos/7_2026-03-03_1.demo.Ab12Cd", "kestrin.demos/9_2026-01-01_2.demo.000000"};
+    // An older build's table leftovers have the shape of a player's backup: they stay, as do
+    // names of another shape and whatever is no regular file.
+    const std::vector<std::string> kept = {"kestrin.scores.Ab12Cd", "kestrin.scores.backup",
+                                           ".kestrin-tmp-aB3dE", "kestrin.demos/notes.demo.backup",
+                                           "kestrin.demos/7_2026-03-03_1.demo.Ab12C"};
+    for (const std::string& name : stale)
+        writeFile(folder.path / name, "stale");
+    for (const std::string& name : kept)
+        writeFile(folder.path / name, "mine");
+    fs::create_symlink(folder.path / "elsewhere" / "target", folder.path / ".kestrin-tmp-Link00");
+    fs::create_directory(demos / ".kestrin-tmp-Fold00");
     int best = 0;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(ScoreTable::record(folder.table.string(), {7, "2026-03-03"}, best, &demo), 0);
-    const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(readFile(folder.table), "7 2026-03-03\n");
-    EXPECT_EQ(best, 7);
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-    EXPECT_EQ(errors.rfind("kestrin: demo not kept: ", 0), 0u) << errors;
+    const Demo demo = demoScoring(5);
+    EXPECT_EQ(ScoreTable::record(folder.table.string(), {5, "2026-03-04"}, best, &demo), 0);
+    for (const std::string& name : stale)
+        EXPECT_FALSE(fs::exists(folder.path / name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_EQ(readFile(folder.path / name), "mine") << name;
+    EXPECT_TRUE(fs::is_symlink(folder.path / ".kestrin-tmp-Link00"));
+    EXPECT_EQ(readFile(folder.path / "elsewhere" / "target"), "theirs");
+    EXPECT_TRUE(fs::is_directory(demos / ".kestrin-tmp-Fold00"));
+    EXPECT_EQ(readFile(folder.table), "7 2026-03-03\n5 2026-03-04\n");
+    EXPECT_TRUE(fs::exists(demos / "7_2026-03-03_1.demo"));
+    EXPECT_TRUE(fs::exists(demos / "5_2026-03-04_1.demo"));
+}
+
+TEST(ScoreTable, ADemoWrittenBeforeItsTableNeverReplacesTheDemoOfAnOlderEntry) {
+    TableFolder folder;
+    const fs::path demos = folder.path / "kestrin.demos";
+    fs::create_directories(demos);
+    // Two entries of one score and day, with their demos, and what games killed between their
+    // demo and their table left: orphans under the names of entries that never came.
+    writeFile(folder.table, "50 2026-01-05\n50 2026-01-05\n");
+    const std::string first = demoScoring(50).encode();
+    Demo other = demoScoring(50);
+    other.seed = 2;
+    const std::string second = other.encode();
+    writeFile(demos / "50_2026-01-05_1.demo", first);
+    writeFile(demos / "50_2026-01-05_2.demo", second);
+    writeFile(demos / "50_2026-01-05_3.demo", "orphan");
+    writeFile(demos / "60_2026-01-05_1.demo", "orphan");
+    int best = 0;
+    Demo newest = demoScoring(50);
+    newest.seed = 3;
+    EXPECT_EQ(ScoreTable::record(folder.table.string(), {50, "2026-01-05"}, best, &newest), 0);
+    EXPECT_EQ(readFile(demos / "50_2026-01-05_1.demo"), first);
+    EXPECT_EQ(readFile(demos / "50_2026-01-05_2.demo"), second);
+    EXPECT_EQ(readFile(demos / "50_2026-01-05_3.demo"), newest.encode());
+    EXPECT_FALSE(fs::exists(demos / "60_2026-01-05_1.demo"));
+
+    // An entry that comes without a demo finds an orphan under its name: not its demo.
+    writeFile(demos / "50_2026-01-05_4.demo", "orphan");
+    EXPECT_EQ(ScoreTable::record(folder.table.string(), {50, "2026-01-05"}, best), 0);
+    EXPECT_FALSE(fs::exists(demos / "50_2026-01-05_4.demo"));
+    EXPECT_EQ(readFile(demos / "50_2026-01-05_3.demo"), newest.encode());
+}
+
+TEST(ScoreTable, RecordSaysATableInTheWayIsNoRegularFile) {
+    const struct {
+        const char* name;
+        void (*prepare)(const fs::path& table);
+    } cases[] = {
+        {"a pipe",
+         [](const fs::path& table) {
+             if (mkfifo(table.c_str(), 0644) != 0)
+                 std::abort();
+         }},
+        {"a folder", [](const fs::path& table) { fs::create_directory(table); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableFolder folder;
+        c.prepare(folder.table);
+        int best = 0;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ScoreTable::record(folder.table.string(), {99, "2026-12-22"}, best), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "kestrin: score not kept: " + folder.table.string() + ": not a regular file\n");
+        EXPECT_EQ(best, 99);
+        EXPECT_EQ(folder.names(),
+                  (std::vector<std::string>{"kestrin.scores", "kestrin.scores.lock"}));
+    }
+}
+
+TEST(ScoreTable, ShowMarksOnlyTheDemosAReplayPlays) {
+    const std::string playable = demoScoring(7).encode();
+    std::string damaged = playable;
+    damaged[damaged.size() / 2] ^= 0x55;
+    const struct {
+        const char* name;
+        // Lays the entry's demo, or what stands in its place, in the demo folder.
+        std::function<void(const fs::path& demos, const fs::path& demo)> prepare;
+        KeptDemo kept;
+        const char* why;
+    } cases[] = {
+        {"a demo", [&](const fs::path&, const fs::path& demo) { writeFile(demo, playable); },
+         DEMO_PLAYABLE, ""},
+        {"no demo", [](const fs::path&, const fs::path&) {}, DEMO_MISSING, nullptr},
+        {"no demo folder", [](const fs::path& demos, const fs::path&) { fs::remove(demos); },
+         DEMO_MISSING, nullptr},
+        {"a damaged demo", [&](const fs::path&, const fs::path& demo) { writeFile(demo, damaged); },
+         DEMO_REFUSED, nullptr},
+        {"a pipe",
+         [](const fs::path&, const fs::path& demo) {
+             if (mkfifo(demo.c_str(), 0644) != 0)
+                 std::abort();
+         },
+         DEMO_REFUSED, "not a regular file"},
+        {"a folder", [](const fs::path&, const fs::path& demo) { fs::create_directory(demo); },
+         DEMO_REFUSED, "not a regular file"},
+        {"a demo folder that links to one with the demo",
+         [&](const fs::path& demos, const fs::path& demo) {
+             const fs::path elsewhere = demos.parent_path() / "elsewhere";
+             fs::rename(demos, elsewhere);
+             writeFile(elsewhere / demo.filename(), playable);
+             fs::create_directory_symlink(elsewhere, demos);
+         },
+         DEMO_REFUSED, "a symbolic link, not a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableFolder folder;
+        writeFile(folder.table, "7 2026-03-03\n");
+        const fs::path demos = folder.path / "kestrin.demos";
+        fs::create_directory(demos);
+        c.prepare(demos, demos / "7_2026-03-03_1.demo");
+        ScoreTable table;
+        ASSERT_EQ(table.load(folder.table.string()), 0);
+        Demo demo;
+        std::string why;
+        EXPECT_EQ(table.readDemo(folder.table.string(), 0, demo, why), c.kept);
+        if (c.why != nullptr) {
+            EXPECT_EQ(why, c.why);
+        }
+        if (c.kept == DEMO_PLAYABLE) {
+            EXPECT_EQ(demo.encode(), playable);
+        }
+        testing::internal::CaptureStdout();
+        ScoreTable::show(folder.table.string());
+        const std::string shown = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(shown.find(" 1.       7  2026-03-03  demo\n") != std::string::npos,
+                  c.kept == DEMO_PLAYABLE)
+            << shown;
+    }
 }
