@@ -4,6 +4,7 @@
 #include "EventMouse.h"
 #include "GraphicsManager.h"
 #include "LogManager.h"
+#include "ParentWatch.h"
 
 #include <curses.h>
 
@@ -115,6 +116,8 @@ void InputManager::shutDown() {
 }
 
 void InputManager::getInput() {
+    // Every pass, since a key held down would keep the reads below from ever finding nothing.
+    terminalLost = terminalLost || ParentWatch::parentGone();
     if (playbackState == PLAYBACK_RUNNING) {
         playBack();
         return;

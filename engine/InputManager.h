@@ -26,7 +26,8 @@ public:
     void shutDown() override;
 
     void getInput();
-    // Whether a read found the terminal gone: no key will ever come again.
+    // Whether a read found the terminal gone, or a game without a terminal of its own lost the
+    // program that started it: no key of the player's will ever come again.
     bool isTerminalLost() const { return terminalLost; }
     // Whether the loop has nothing more to read: the terminal has gone, or a playback has
     // reached its last pass or been ended by the player.
