@@ -69,21 +69,32 @@ valgrind: all
 	tests/valgrind/memcheck.sh -j $(JOBS) $(BUILD)/tests/engine_tests $(BUILD)/tests/game_tests
 	tests/valgrind/game.sh $(BUILD)/kestrin data
 
+# Shell code that names the manifest of an install into $(DESTDIR)$(PREFIX): each place gets
+# one of its own under $(BUILD)/installed/, in folders named as the place, so that an install
+# elsewhere from the same build does not make this one's files unknown.
+manifest_of_prefix = place="$(DESTDIR)$(PREFIX)"; \
+	case $$place in /*) ;; *) place="$(CURDIR)/$$place" ;; esac; \
+	manifest="$(BUILD)/installed$$place/install_manifest.txt"
+
 # DESTDIR (from the environment or the command line) stages the files for a package.
 install: game
 	cmake --install "$(BUILD)" --prefix "$(PREFIX)"
+	@$(manifest_of_prefix); mkdir -p "$${manifest%/*}" && \
+	    cp "$(BUILD)/install_manifest.txt" "$$manifest"
 
 # The manifest names the files without DESTDIR, as they were meant to end up; the game's own
 # folders go too once they are empty.
 uninstall:
-	@test -f "$(BUILD)/install_manifest.txt" || { echo "nothing installed from $(BUILD)"; exit 1; }
-	@failed=0; \
+	@$(manifest_of_prefix); \
+	test -f "$$manifest" || { echo "nothing installed into $$place from $(BUILD)"; exit 1; }; \
+	failed=0; \
 	while IFS= read -r file || [ -n "$$file" ]; do \
 	    [ -n "$$file" ] || continue; \
 	    rm -f "$(DESTDIR)$$file" && echo "removed $(DESTDIR)$$file" || failed=1; \
 	    case $${file%/*} in */kestrin) rmdir "$(DESTDIR)$${file%/*}" 2>/dev/null || true ;; esac; \
-	done < "$(BUILD)/install_manifest.txt"; \
-	[ $$failed = 0 ] && rm -f "$(BUILD)/install_manifest.txt"
+	done < "$$manifest"; \
+	[ $$failed = 0 ] && rm -f "$$manifest" && \
+	    { (cd "$(BUILD)" && rmdir -p "installed$$place" 2>/dev/null) || true; }
 
 # The Debian packages from this build, the game's and the engine's for other games:
 # $(BUILD)/kestrin_<version>_<arch>.deb and $(BUILD)/libkestrin-engine-dev_<version>_<arch>.deb.

@@ -7,6 +7,7 @@
 #include "GraphicsManager.h"
 #include "InputManager.h"
 #include "LogManager.h"
+#include "ParentWatch.h"
 #include "ResourceManager.h"
 #include "Utility.h"
 #include "WorldManager.h"
@@ -111,6 +112,8 @@ GameManager& GameManager::getInstance() {
 bool GameManager::isValid(std::string event_type) const { return event_type == STEP_EVENT; }
 
 int GameManager::startUp(long start_seed) {
+    // First of all, while the parent is surely still the program that started the game.
+    ParentWatch::start();
     LogManager& log = LogManager::getInstance();
     log.writeLog("LogManager started");
     WorldManager& world = WorldManager::getInstance();

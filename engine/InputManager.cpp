@@ -4,6 +4,7 @@
 #include "EventMouse.h"
 #include "GraphicsManager.h"
 #include "LogManager.h"
+#include "ParentWatch.h"
 
 #include <curses.h>
 
@@ -122,7 +123,11 @@ void InputManager::shutDown() {
     setStarted(false);
 }
 
-void InputManager::getInput() { (this->*p_readPass)(); }
+void InputManager::getInput() {
+    // Every pass, since a key held down would keep the reads below from ever finding nothing.
+    terminalLost = terminalLost || ParentWatch::parentGone();
+    (this->*p_readPass)();
+}
 
 void InputManager::readTerminal() {
     const std::int64_t this_pass = pass++;

@@ -37,7 +37,8 @@ public:
     // Reads and delivers the pass's input from the one source chosen: the terminal, or the
     // demo a playback plays.
     void getInput();
-    // Whether a read found the terminal gone: no key will ever come again.
+    // Whether a read found the terminal gone, or a game without a terminal of its own lost the
+    // program that started it: no key of the player's will ever come again.
     bool isTerminalLost() const { return terminalLost; }
     // Whether the loop has nothing more to read: the terminal has gone, or a playback has
     // reached its last pass or been ended by the player.

@@ -3,6 +3,29 @@
 #include "Utility.h"
 
 #include <cstdarg>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The log of this run, emptied only once it is known to be a file of its own: opened without
+// following a link, and without waiting for a FIFO's reader or a device. A hard link is a link
+// too; writing through one would fill whatever file it shares.
+std::FILE* openLog() {
+    const int fd = open("kestrin.log",
+                        O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return nullptr;
+    struct stat found {};
+    const bool own_file = fstat(fd, &found) == 0 && S_ISREG(found.st_mode) && found.st_nlink == 1;
+    std::FILE* const p_file = own_file && ftruncate(fd, 0) == 0 ? fdopen(fd, "w") : nullptr;
+    if (p_file == nullptr)
+        close(fd);
+    return p_file;
+}
+
+} // namespace
 
 LogManager::LogManager() : doFlush(true), p_f(nullptr), outputLineOpen(false) { startUp(true); }
 
@@ -15,7 +38,7 @@ LogManager& LogManager::getInstance() {
 
 int LogManager::startUp(bool flush) {
     doFlush = flush;
-    p_f = std::fopen("kestrin.log", "w");
+    p_f = openLog();
     if (p_f == nullptr) {
         complain("Error opening file");
         return -1;

@@ -6,7 +6,8 @@
 #                 DATADIR MANDIR
 #   MODE launcher: the launcher's options, folders, links and failures, with a stand-in game
 #   MODE manual:   the manual page renders without warnings and names the installed paths
-#   MODE play:     DESTDIR staging, the manifest, and the real game in a detached tmux session
+#   MODE play:     make install and uninstall: DESTDIR staging, the manifest, two prefixes from
+#                  one build, and the real game in a detached tmux session
 #   MODE together: twenty launches at once of one prefix into one state folder, all playing
 #   MODE scores:   --scores shows the table as the real game reads it
 #   MODE escapes:  names from outside reach the terminal with their control characters shown
@@ -22,8 +23,10 @@ bindir=$7
 libexecdir=$8
 datadir=$9
 mandir=${10}
-# The data folder sits at the top of the source tree, beside the Makefile whose uninstall runs.
+# The data folder sits at the top of the source tree, beside the Makefile whose install and
+# uninstall run; the install script lies in the build's packaging folder.
 source_dir=${source_data%/*}
+build_dir=${install_script%/packaging/cmake_install.cmake}
 
 for dir in "$bindir" "$libexecdir" "$datadir" "$mandir"; do
     if [[ $dir == /* ]]; then
@@ -77,14 +80,11 @@ stage() {
     fi
 }
 
-# uninstall MANIFEST [DESTDIR]: `make uninstall` with that manifest in place of the build's.
-uninstall() {
-    local build="$tmp/build of $RANDOM"
-    mkdir -p "$build"
-    cp "$1" "$build/install_manifest.txt"
-    env -u MAKEFLAGS -u MAKELEVEL -u DESTDIR make -s -C "$source_dir" uninstall BUILD="$build" \
-        DESTDIR="${2:-}" >/dev/null || fail "make uninstall failed"
-    [[ ! -e $build/install_manifest.txt ]] || fail "make uninstall kept its manifest"
+# make_rule RULE PREFIX [DESTDIR]: `make install` or `make uninstall` of this build, which is
+# not built again.
+make_rule() {
+    env -u MAKEFLAGS -u MAKELEVEL -u DESTDIR make -s -C "$source_dir" -o game -o configure "$1" \
+        BUILD="$build_dir" PREFIX="$2" DESTDIR="${3:-}"
 }
 
 sprite_names() {
@@ -457,20 +457,33 @@ play_tests() {
     # A staged install lands entirely under DESTDIR, names the final paths, and its manifest
     # removes all of it.
     local dest="$tmp/dest dir" final=/kestrin-test-prefix
-    stage "$final" "$tmp/staged.txt" "$dest"
+    make_rule install "$final" "$dest" >/dev/null || fail "make install into DESTDIR failed"
     expect_eq "staged files" "$expected" "$(files_below "$dest$final")"
     [[ ! -e $final ]] || fail "the staged install wrote to $final"
     ! grep -qF "$final" "$dest$final/$bindir/kestrin" ||
         fail "the staged launcher names the prefix $final instead of finding its files"
     expect_eq "staged manifest" "$(printf '%s\n' "$expected" | sed "s|^|$final/|")" \
-        "$(LC_ALL=C sort "$tmp/staged.txt")"
-    uninstall "$tmp/staged.txt" "$dest"
+        "$(LC_ALL=C sort "$build_dir/install_manifest.txt")"
+    make_rule uninstall "$final" "$dest" >/dev/null || fail "make uninstall from DESTDIR failed"
     expect_eq "files left after uninstall" "" "$(files_below "$dest")"
     [[ ! -e $dest$final/$libexecdir/kestrin && ! -e $dest$final/$datadir/kestrin ]] ||
         fail "uninstall left the game's folders"
 
-    stage "$prefix" "$tmp/manifest.txt"
+    # Two prefixes from one build: each uninstall removes what went into its own, whichever
+    # was installed last, and says so when nothing was installed there.
+    local other="$tmp/other prefix"
+    make_rule install "$other" >/dev/null || fail "make install into a second prefix failed"
+    make_rule install "$prefix" >/dev/null || fail "make install failed"
     expect_eq "installed files" "$expected" "$(files_below "$prefix")"
+    expect_eq "files in the second prefix" "$expected" "$(files_below "$other")"
+    # As typed, with a slash at its end.
+    make_rule uninstall "$other/" >/dev/null || fail "make uninstall of the second prefix failed"
+    expect_eq "files left in the second prefix" "" "$(files_below "$other")"
+    expect_eq "files in the first prefix after the second's uninstall" "$expected" \
+        "$(files_below "$prefix")"
+    local again
+    again=$(make_rule uninstall "$other" 2>/dev/null) && fail "a second uninstall succeeded"
+    expect_eq "a second uninstall" "nothing installed into $other from $build_dir" "$again"
 
     # The real game in a real terminal, started from a folder that has nothing to do with it.
     local home="$tmp/home of player" here="$tmp/somewhere else" status_file="$tmp/status"
@@ -508,7 +521,7 @@ play_tests() {
     expect_eq "folder the player stood in" "" "$(ls -A "$here")"
     [[ ! -e $data/kestrin.log ]] || fail "a log landed in the data folder"
 
-    uninstall "$tmp/manifest.txt"
+    make_rule uninstall "$prefix" >/dev/null || fail "make uninstall failed"
     expect_eq "files left after uninstall" "" "$(files_below "$prefix")"
 }
 

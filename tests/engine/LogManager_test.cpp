@@ -9,10 +9,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +38,13 @@ void expectLine(const std::string& written_text, const std::string& before,
     EXPECT_TRUE(std::regex_match(stamp, STAMP)) << stamp;
     EXPECT_TRUE(stamp == before || stamp == after) << stamp;
     EXPECT_EQ(written_text.substr(8), " " + message + "\n");
+}
+
+void writeFile(const char* p_name, const std::string& text) { std::ofstream(p_name) << text; }
+
+std::string fileText(const char* p_name) {
+    std::ifstream file(p_name);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // Ends the game in the first pass.
@@ -165,4 +176,84 @@ TEST(LogManager, FailedWriteIsReportedAndTheNextCallTriesAgain) {
     EXPECT_EQ(rest[8], ' ');
     EXPECT_TRUE(std::regex_match(rest.substr(9, 8), STAMP));
     EXPECT_EQ(rest.substr(17), " next\n");
+}
+
+TEST(LogManager, KeepsOnlyAFileOfItsOwnAndWritesThroughNoLink) {
+    namespace fs = std::filesystem;
+    LogManager& log = LogManager::getInstance();
+    log.shutDown();
+    // The read end of a FIFO, for the row in which someone waits at it.
+    int reader = -1;
+    struct Case {
+        const char* name;
+        std::function<void()> lay;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"nothing yet", [] {}, true},
+        {"the log of an earlier run", [] { writeFile("kestrin.log", "earlier run\n"); }, true},
+        {"a link to a file",
+         [] {
+             writeFile("notes", "my notes\n");
+             fs::create_symlink("notes", "kestrin.log");
+         },
+         false},
+        {"a link to nothing", [] { fs::create_symlink("notes", "kestrin.log"); }, false},
+        {"a hard link",
+         [] {
+             writeFile("notes", "my notes\n");
+             fs::create_hard_link("notes", "kestrin.log");
+         },
+         false},
+        {"a FIFO nobody reads", [] { mkfifo("kestrin.log", 0644); }, false},
+        {"a FIFO someone reads",
+         [&] {
+             mkfifo("kestrin.log", 0644);
+             reader = open("kestrin.log", O_RDONLY | O_NONBLOCK);
+         },
+         false},
+        {"a folder", [] { fs::create_directory("kestrin.log"); }, false},
+    };
+    const fs::path scratch = fs::current_path();
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = scratch / ("row" + std::to_string(row++));
+        fs::create_directory(folder);
+        fs::current_path(folder);
+        c.lay();
+        const fs::file_type laid = fs::symlink_status("kestrin.log").type();
+        const bool had_notes = fs::exists(fs::symlink_status("notes"));
+        testing::internal::CaptureStdout();
+        const int opened = log.startUp(true);
+        const int written = log.writeLog("the game goes on");
+        log.shutDown();
+        const std::string complaint = testing::internal::GetCapturedStdout();
+        if (c.kept) {
+            EXPECT_EQ(opened, 0);
+            EXPECT_EQ(written, 0);
+            EXPECT_EQ(complaint, "");
+            const std::string text = fileText("kestrin.log");
+            EXPECT_EQ(text.find("earlier run"), std::string::npos) << text;
+            ASSERT_GE(text.size(), 9u);
+            EXPECT_EQ(text.substr(8, 10), " start up\n");
+        } else {
+            EXPECT_EQ(opened, -1);
+            EXPECT_EQ(written, -1);
+            EXPECT_EQ(complaint, "Error opening file");
+            EXPECT_EQ(fs::symlink_status("kestrin.log").type(), laid);
+            // The file a link names is neither made nor changed.
+            EXPECT_EQ(fs::exists(fs::symlink_status("notes")), had_notes);
+            if (had_notes) {
+                EXPECT_EQ(fileText("notes"), "my notes\n");
+            }
+        }
+        if (reader >= 0) {
+            char byte = 0;
+            EXPECT_LE(read(reader, &byte, 1), 0) << "the FIFO was written to";
+            close(reader);
+            reader = -1;
+        }
+        fs::current_path(scratch);
+    }
 }
