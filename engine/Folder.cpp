@@ -50,8 +50,13 @@ bool writeAll(int fd, const std::string& bytes) {
         const ssize_t count = write(fd, bytes.data() + done, bytes.size() - done);
         if (count < 0 && errno == EINTR)
             continue;
-        if (count <= 0)
+        if (count < 0)
             return false;
+        // A write that takes nothing sets no errno of its own to report.
+        if (count == 0) {
+            errno = EIO;
+            return false;
+        }
         done += static_cast<std::size_t>(count);
     }
     return true;
