@@ -3,7 +3,8 @@
 # keeps letterfall.demo, and `letterfall --check letterfall.demo`, with no terminal at all (no
 # controlling terminal, standard input, output and error none either), plays it to the score
 # the round printed, leaving the demo as it was. With the paddle's colour changed in between it
-# differs; a damaged or missing demo gets the reader's line; other arguments the usage line.
+# differs; a damaged or missing demo gets the reader's line; other arguments the usage line. A
+# round whose demo cannot be kept says so in one line and ends as any other.
 #   letterfall_check.sh <letterfall binary> <its source folder>
 set -uo pipefail
 
@@ -68,4 +69,18 @@ done
 sed -i 's/^color cyan$/color red/' "$GAME_DIR/paddle-spr.txt"
 expect "--check letterfall.demo" 1 \
     "letterfall.demo: differs: the sprite files are not those it was recorded with" ""
+
+# A folder where the demo would go: the round is the player's all the same.
+new_run
+mkdir "$GAME_DIR/letterfall.demo"
+start_game 16 8 xterm-256color "2>'$RUN/errors'"
+wait_ready
+keys q
+expect_status 0 5
+LC_ALL=C grep -aq 'Letterfall: caught [0-9]*, missed [0-9]*' "$RUN/output" ||
+    fail "no result line after a round whose demo was not kept"
+errors=$(cat "$RUN/errors")
+[[ $errors == "letterfall: letterfall.demo not kept: "* && $errors != *$'\n'* ]] ||
+    fail "a demo not kept says [$errors]"
+note "$errors"
 exit "$FAILED"
