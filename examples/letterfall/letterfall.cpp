@@ -1,5 +1,8 @@
 // Letterfall: letters fall from the top of the terminal; catch them with the paddle before the
-// time runs out. Left and right arrows (or a and d) move the paddle, q quits.
+// time runs out. Left and right arrows (or a and d) move the paddle, q quits. The last game is
+// kept as letterfall.demo; `letterfall --check letterfall.demo` plays it again, with no terminal
+// and as fast as it goes, and says whether it comes to the same score.
+#include <kestrin/Demo.h>
 #include <kestrin/EventCollision.h>
 #include <kestrin/EventKeyboard.h>
 #include <kestrin/EventOut.h>
@@ -7,6 +10,7 @@
 #include <kestrin/EventView.h>
 #include <kestrin/GameManager.h>
 #include <kestrin/GraphicsManager.h>
+#include <kestrin/InputManager.h>
 #include <kestrin/LogManager.h>
 #include <kestrin/ResourceManager.h>
 #include <kestrin/Sprite.h>
@@ -16,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -26,6 +31,7 @@ const int RIGHT_ARROW = 261;
 const int STEPS_PER_SECOND = 30;
 const int ROUND_SECONDS = 30;
 const int STEPS_BETWEEN_LETTERS = 20;
+const char* const DEMO_FILE = "letterfall.demo";
 
 int caught = 0;
 int missed = 0;
@@ -169,23 +175,90 @@ void addCounter(const char* label, ViewObjectLocation where, int value, int colo
     p_counter->setColor(color);
 }
 
-} // namespace
-
-int main() {
-    // The first call starts every manager: log, world, graphics, input, resources.
-    GameManager& game = GameManager::getInstance();
-    if (!GraphicsManager::getInstance().isStarted())
-        return 1;
+void loadSprites() {
     ResourceManager& resources = ResourceManager::getInstance();
     resources.loadSprite("letters-spr.txt", "letters");
     resources.loadSprite("paddle-spr.txt", "paddle");
+}
 
+void startRound() {
     addCounter("Caught", TOP_LEFT, 0, 2);
     addCounter("Time", TOP_CENTER, ROUND_SECONDS, 3);
     addCounter("Missed", TOP_RIGHT, 0, 1);
     new Paddle;
     new Round;
+}
+
+// The game just played, for a check to play again; the player's result stands without it.
+void keepDemo(GameManager& game) {
+    Demo demo = game.takeRecording();
+    demo.gameName = "letterfall";
+    demo.gameVersion = "1.0";
+    demo.score = caught;
+    std::string why;
+    if (demo.write(DEMO_FILE, why) != 0)
+        std::fprintf(stderr, "letterfall: %s not kept: %s\n", DEMO_FILE, why.c_str());
+}
+
+// Plays the demo on a screen of its own, which needs no terminal, without waiting between
+// passes; one line says whether it came to its score.
+int check(const char* p_path) {
+    Demo demo;
+    std::string why;
+    if (Demo::read(p_path, demo, why) != 0) {
+        std::printf("%s: %s\n", p_path, why.c_str());
+        return 1;
+    }
+    // Any type will do, since nothing is shown; this one every terminfo has.
+    GraphicsManager::useHeadlessScreen(demo.columns, demo.rows, "xterm-256color", SWAP_ERASES_ONLY);
+    GameManager& game = GameManager::getInstance();
+    const GraphicsManager& graphics = GraphicsManager::getInstance();
+    if (!graphics.isStarted()) {
+        std::printf("%s: %s\n", p_path, graphics.getStartUpFailure().c_str());
+        return 1;
+    }
+    loadSprites();
+    std::string differs;
+    game.startPlayback(demo, differs, InputManager::UNPACED, NO_CONTROLS);
+    startRound();
     game.run(33);
+    game.reraiseEndingSignal();
+
+    const InputManager& input = InputManager::getInstance();
+    // A game that came to its own end first cannot have come to the demo's score.
+    if (differs.empty() && input.getPlaybackState() != PLAYBACK_FINISHED)
+        differs = "the game ended at pass " + std::to_string(input.getPassesRead()) +
+                  ", the demo at pass " + std::to_string(demo.lastPass);
+    if (!differs.empty()) {
+        std::printf("%s: differs: %s\n", p_path, differs.c_str());
+        return 1;
+    }
+    if (caught != demo.score) {
+        std::printf("%s: differs (caught %d, the demo %d)\n", p_path, caught, demo.score);
+        return 1;
+    }
+    std::printf("%s: plays to its score (caught %d)\n", p_path, caught);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--check") == 0)
+        return check(argv[2]);
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: letterfall [--check DEMO]\n");
+        return 2;
+    }
+    // The first call starts every manager: log, world, graphics, input, resources.
+    GameManager& game = GameManager::getInstance();
+    if (!GraphicsManager::getInstance().isStarted())
+        return 1;
+    loadSprites();
+    game.startRecording();
+    startRound();
+    game.run(33);
+    keepDemo(game);
 
     // The terminal is the player's again: the result stays on it, even after Ctrl-C, which
     // then ends the game as the signal would have, so that its shell sees why.

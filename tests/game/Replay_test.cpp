@@ -12,7 +12,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -117,17 +121,117 @@ std::vector<std::uint64_t> play(const std::vector<Action>& actions) {
     return digests;
 }
 
-Demo record() {
+// Records the scripted game, keeping the world's digest after each pass in played if given.
+Demo record(std::vector<std::uint64_t>* p_played = nullptr) {
     GameManager& game = GameManager::getInstance();
     game.startRecording();
     startGame();
-    play(script());
+    const std::vector<std::uint64_t> digests = play(script());
+    if (p_played != nullptr)
+        *p_played = digests;
     Demo demo = game.takeRecording();
     demo.gameName = GAME_NAME;
     demo.gameVersion = GAME_VERSION;
     demo.score = findScoreCounter()->getValue();
     emptyWorld();
     return demo;
+}
+
+// Everything read from the descriptor until its other end is closed; the descriptor is closed.
+std::string readToEnd(int fd) {
+    std::FILE* const p_in = fdopen(fd, "rb");
+    std::string bytes;
+    char chunk[4096];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, p_in)) > 0;)
+        bytes.append(chunk, got);
+    std::fclose(p_in);
+    return bytes;
+}
+
+void writeAndClose(int fd, const std::string& bytes) {
+    std::FILE* const p_out = fdopen(fd, "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), p_out);
+    std::fclose(p_out);
+}
+
+// What a replay on a screen of its own came to: whether it started as the demo asked and on
+// that screen, how its playback stands, its score and the world's digest after every pass.
+struct HeadlessReplay {
+    std::uint64_t started = 0;
+    std::uint64_t headless = 0;
+    std::uint64_t state = PLAYBACK_OFF;
+    std::uint64_t score = 0;
+    std::vector<std::uint64_t> digests;
+};
+
+// In a child forked before any manager exists, since a process has one screen: plays the demo
+// its parent sends, on a screen of its own of the demo's size with no terminal read and no wait
+// between passes, as a check plays one, and sends back what came of it.
+[[noreturn]] void replayHeadless(int demo_fd, int result_fd, const char* p_term,
+                                 HeadlessSwap swap) {
+    Demo demo;
+    std::string why;
+    std::vector<std::uint64_t> result;
+    // A log of its own, beside its parent's.
+    const std::string folder = std::string("headless-") + p_term;
+    if (Demo::decode(readToEnd(demo_fd), demo, why) == 0 && mkdir(folder.c_str(), 0700) == 0 &&
+        chdir(folder.c_str()) == 0) {
+        GraphicsManager::useHeadlessScreen(demo.columns, demo.rows, p_term, swap);
+        startWithSprites();
+        GameManager& game = GameManager::getInstance();
+        const int started = game.startPlayback(demo, why, InputManager::UNPACED, NO_CONTROLS);
+        startGame();
+        const std::vector<std::uint64_t> digests = play({});
+        result = {started == 0, GraphicsManager::getInstance().isHeadless(),
+                  InputManager::getInstance().getPlaybackState(),
+                  static_cast<std::uint64_t>(findScoreCounter()->getValue())};
+        result.insert(result.end(), digests.begin(), digests.end());
+    }
+    writeAndClose(result_fd, std::string(reinterpret_cast<const char*>(result.data()),
+                                         result.size() * sizeof(std::uint64_t)));
+    _exit(0);
+}
+
+struct HeadlessChild {
+    pid_t pid;
+    int demoFd;
+    int resultFd;
+};
+
+// The pipes of the children started before it are closed in the new one, so that each child's
+// demo ends when its parent closes its own end.
+HeadlessChild startHeadlessChild(const char* p_term, HeadlessSwap swap,
+                                 const std::vector<HeadlessChild>& earlier) {
+    int demo_pipe[2];
+    int result_pipe[2];
+    if (pipe(demo_pipe) != 0 || pipe(result_pipe) != 0)
+        std::abort();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (const HeadlessChild& sibling : earlier) {
+            close(sibling.demoFd);
+            close(sibling.resultFd);
+        }
+        close(demo_pipe[1]);
+        close(result_pipe[0]);
+        replayHeadless(demo_pipe[0], result_pipe[1], p_term, swap);
+    }
+    close(demo_pipe[0]);
+    close(result_pipe[1]);
+    return {pid, demo_pipe[1], result_pipe[0]};
+}
+
+void finishHeadlessChild(const HeadlessChild& child, const Demo& demo, HeadlessReplay& replay) {
+    writeAndClose(child.demoFd, demo.encode());
+    const std::string bytes = readToEnd(child.resultFd);
+    int status = 0;
+    waitpid(child.pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended badly";
+    std::vector<std::uint64_t> result(bytes.size() / sizeof(std::uint64_t));
+    bytes.copy(reinterpret_cast<char*>(result.data()), result.size() * sizeof(std::uint64_t));
+    ASSERT_GE(result.size(), 4u) << "the child could not play the demo";
+    replay = {result[0], result[1], result[2], result[3], {}};
+    replay.digests.assign(result.begin() + 4, result.end());
 }
 
 } // namespace
@@ -298,12 +402,8 @@ TEST(Replay, PausesAndSpeedChangesLeaveEveryPassAsPlayed) {
     startWithSprites();
     GameManager& game = GameManager::getInstance();
     game.startUp(20);
-    game.startRecording();
-    startGame();
-    const std::vector<std::uint64_t> played = play(script());
-    Demo demo = game.takeRecording();
-    demo.score = findScoreCounter()->getValue();
-    emptyWorld();
+    std::vector<std::uint64_t> played;
+    const Demo demo = record(&played);
 
     std::string why;
     ASSERT_EQ(game.startPlayback(demo, why), 0) << why;
@@ -364,5 +464,40 @@ TEST(Replay, APausedPlaybackShowsItsLastFrameAgainAfterAResize) {
         for (int x = 0; x < 60; x++)
             row += headless::charAt(x, y, headless::SENT);
         EXPECT_EQ(row, shown[static_cast<std::size_t>(y)]) << "row " << y;
+    }
+}
+
+// A check's replay, with no terminal and no wait between passes, on a screen of its own that
+// curses draws into without a terminal to show it, meets the game as played at every pass:
+// drawing advances the sprites' frames there as on the terminal, whether the screen only
+// erases what was drawn or is refreshed too, for a terminal type with or without colours.
+TEST(Replay, AnUnpacedReplayOnAScreenOfItsOwnMeetsThePlayedGameAtEveryPass) {
+    const struct {
+        const char* term;
+        HeadlessSwap swap;
+    } cases[] = {{"xterm-256color", SWAP_ERASES_ONLY}, {"vt100", SWAP_REFRESHES}};
+    std::vector<HeadlessChild> children;
+    for (const auto& c : cases)
+        children.push_back(startHeadlessChild(c.term, c.swap, children));
+
+    startWithSprites();
+    GameManager& game = GameManager::getInstance();
+    game.startUp(20);
+    std::vector<std::uint64_t> played;
+    const Demo demo = record(&played);
+    EXPECT_GT(demo.score, 20) << "zombies were destroyed";
+
+    for (std::size_t i = 0; i < children.size(); i++) {
+        SCOPED_TRACE(cases[i].term);
+        HeadlessReplay replay;
+        ASSERT_NO_FATAL_FAILURE(finishHeadlessChild(children[i], demo, replay));
+        EXPECT_EQ(replay.started, 1u);
+        EXPECT_EQ(replay.headless, 1u);
+        EXPECT_EQ(replay.state, static_cast<std::uint64_t>(PLAYBACK_FINISHED));
+        EXPECT_EQ(replay.score, static_cast<std::uint64_t>(demo.score));
+        ASSERT_EQ(replay.digests.size(), played.size());
+        for (std::size_t pass_number = 0; pass_number < played.size(); pass_number++)
+            ASSERT_EQ(replay.digests[pass_number], played[pass_number])
+                << "at pass " << pass_number;
     }
 }
