@@ -202,6 +202,8 @@ void GameManager::pass() {
     world.update();
     world.draw();
     GraphicsManager::getInstance().swapBuffers();
+    if (afterPass)
+        afterPass();
 }
 
 int GameManager::getEndingSignal() const { return endingSignal; }

@@ -4,6 +4,12 @@
 
 #include <cstdarg>
 
+namespace {
+
+const char* p_fileName = "kestrin.log";
+
+} // namespace
+
 LogManager::LogManager() : doFlush(true), p_f(nullptr), outputLineOpen(false) { startUp(true); }
 
 LogManager::~LogManager() { shutDown(); }
@@ -13,9 +19,11 @@ LogManager& LogManager::getInstance() {
     return lm;
 }
 
+void LogManager::useFileName(const char* p_name) { p_fileName = p_name; }
+
 int LogManager::startUp(bool flush) {
     doFlush = flush;
-    p_f = std::fopen("kestrin.log", "w");
+    p_f = std::fopen(p_fileName, "w");
     if (p_f == nullptr) {
         complain("Error opening file");
         return -1;
