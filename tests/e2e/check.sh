@@ -56,8 +56,8 @@ expect_run() {
 
 # What a check must leave as it was: the table, the demos and the player's log.
 kept_files() {
-    (cd "$GAME_DIR" && cat kestrin.scores kestrin.log && find kestrin.demos -type f -exec cat {} +) |
-        md5sum
+    (cd "$GAME_DIR" && cat kestrin.scores kestrin.log &&
+        find kestrin.demos -type f -exec cat {} +) | md5sum
 }
 
 # The check's line for the entry of that rank.
@@ -104,7 +104,8 @@ bad)
     bad_rank=1
     [ "${scores[1]}" = "$bad_score" ] && bad_rank=2
     good_rank=$((3 - bad_rank))
-    bad_line="#$bad_rank ($TODAY) score $bad_score: differs: the sprite files are not those it was recorded with"
+    bad_line="#$bad_rank ($TODAY) score $bad_score: differs: the sprite files are not those it"
+    bad_line+=" was recorded with"
     if ((bad_rank == 1)); then
         expected="$bad_line
 $(good_line 2 "${scores[1]}")"
@@ -145,13 +146,15 @@ export)
     cmp "$RUN/first.cast" "$RUN/second.cast" || fail "two exports of one demo differ"
     run_game KESTRIN_EXPORT=- KESTRIN_DEMO_RANK=1
     ((STATUS == 0)) || fail "status $STATUS for an export to the output: $ERR"
-    [ "$OUT" = "$(cat "$RUN/first.cast")" ] || fail "the export to the output differs from the file's"
+    [ "$OUT" = "$(cat "$RUN/first.cast")" ] || fail "the export to the output is not the file's"
     [ "$(md5sum <"$GAME_DIR/kestrin.log")" = "$log_before" ] || fail "an export changed kestrin.log"
-    header='{"version": 2, "width": 80, "height": 24, "title": "Kestrin #1 ('$TODAY') score '$SCORE'", "env": {"TERM": "xterm-256color"}}'
+    header='{"version": 2, "width": 80, "height": 24, "title": "Kestrin #1 ('$TODAY') score '
+    header+=$SCORE'", "env": {"TERM": "xterm-256color"}}'
     [ "$(head -n 1 "$RUN/first.cast")" = "$header" ] || fail "header $(head -n 1 "$RUN/first.cast")"
     # Another type gives other bytes; one this system does not know is refused, leaving no file.
     expect_run 0 "" "" KESTRIN_EXPORT="$RUN/vt100.cast" KESTRIN_DEMO_RANK=1 KESTRIN_TERM=vt100
-    grep -q '"env": {"TERM": "vt100"}' "$RUN/vt100.cast" || fail "no vt100 in $(head -n 1 "$RUN/vt100.cast")"
+    grep -q '"env": {"TERM": "vt100"}' "$RUN/vt100.cast" ||
+        fail "no vt100 in $(head -n 1 "$RUN/vt100.cast")"
     expect_run 1 "" "kestrin: 'no-such-term' is a terminal type this system does not know" \
         KESTRIN_EXPORT="$RUN/unknown.cast" KESTRIN_DEMO_RANK=1 KESTRIN_TERM=no-such-term
     [ -e "$RUN/unknown.cast" ] && fail "a refused type left a file"
