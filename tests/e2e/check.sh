@@ -155,8 +155,11 @@ export)
     expect_run 0 "" "" KESTRIN_EXPORT="$RUN/vt100.cast" KESTRIN_DEMO_RANK=1 KESTRIN_TERM=vt100
     grep -q '"env": {"TERM": "vt100"}' "$RUN/vt100.cast" ||
         fail "no vt100 in $(head -n 1 "$RUN/vt100.cast")"
+    # Curses keeps what it allocated for a type it could not set up, which the sanitizers'
+    # leak checker would report at the end.
     expect_run 1 "" "kestrin: 'no-such-term' is a terminal type this system does not know" \
-        KESTRIN_EXPORT="$RUN/unknown.cast" KESTRIN_DEMO_RANK=1 KESTRIN_TERM=no-such-term
+        KESTRIN_EXPORT="$RUN/unknown.cast" KESTRIN_DEMO_RANK=1 KESTRIN_TERM=no-such-term \
+        ASAN_OPTIONS=detect_leaks=0
     [ -e "$RUN/unknown.cast" ] && fail "a refused type left a file"
     # Nothing already there is written over, followed or waited on.
     echo kept >"$RUN/there.cast"
