@@ -29,8 +29,8 @@ std::string fileText(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The runs below start their managers on a screen of their own: whatever another process
-// needs first is done in a child, ended with _exit so that nothing of this one runs twice.
+// The managers start once a process, and the test's own run starts them on a screen of its
+// own: a run before it goes to a child, ended with _exit so that nothing of the test runs twice.
 template <typename Work> int inChild(Work work) {
     std::fflush(stdout);
     const pid_t child = fork();
@@ -121,7 +121,7 @@ protected:
 
 } // namespace
 
-TEST_F(GameCheck, AGoodDemoPlaysToItsScoreWithoutAWordToTheLog) {
+TEST_F(GameCheck, AGoodDemoPlaysToItsScoreAndLeavesThePlayersLog) {
     ASSERT_GT(demo.lastPass, 300);
     ASSERT_GT(demo.score, 0);
     const Checked checked = checkFile();
