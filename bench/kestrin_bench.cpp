@@ -1,5 +1,6 @@
 #include "AllocationCount.h"
 
+#include "engine/Asciicast.h"
 #include "engine/Demo.h"
 #include "engine/Event.h"
 #include "engine/GameManager.h"
@@ -7,7 +8,9 @@
 #include "engine/InputManager.h"
 #include "engine/Object.h"
 #include "engine/ObjectList.h"
+#include "engine/ViewObject.h"
 #include "engine/WorldManager.h"
+#include "game/game.h"
 #include "support/Inspect.h"
 #include "support/Scene.h"
 
@@ -15,9 +18,12 @@
 #include <curses.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -170,6 +176,104 @@ void benchDelivery(benchmark::State& state, int zombies) {
     state.counters["contacts"] = static_cast<double>(contacts.size());
 }
 
+// A check and an export of a demo of the horde, each as the game runs one: a process of its own
+// that starts the managers on a screen no terminal shows, loads the sprites from its folder,
+// plays the whole demo unpaced and says whether it plays to its score. The demo is a horde that
+// enters as useScene's does, with no key pressed, played for a minute and a half of the game.
+const int HORDE_ZOMBIES = 100;
+const int DEMO_PASSES = 2700;
+const char* const DEMO_NAME = "horde.demo";
+
+// The world the demo is played in, for checkDemo and exportDemo to build in place of the title.
+void startHorde() {
+    const GraphicsManager& graphics = GraphicsManager::getInstance();
+    Scene::Options options;
+    options.entryPasses = std::max(graphics.getHorizontal(), graphics.getVertical()) + 1;
+    options.shieldedPlayer = true;
+    // It lives as long as the process, which ends without taking the world down.
+    new Scene(HORDE_ZOMBIES, SEED, options);
+}
+
+// Runs the work in a child that starts in the folder; its exit status, -1 if it had none.
+template <typename Work> int inChild(const std::filesystem::path& folder, Work work) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (chdir(folder.c_str()) != 0 || quiet < 0 || dup2(quiet, STDOUT_FILENO) < 0)
+            _exit(100);
+        _exit(work());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// A folder with the game's sprites and the demo of the horde, recorded on a screen of the
+// terminal's size; empty if it could not be made.
+std::filesystem::path hordeDemoFolder(const Terminal& terminal) {
+    char name[] = "/tmp/kestrin-bench-XXXXXX";
+    if (mkdtemp(name) == nullptr)
+        return {};
+    const std::filesystem::path folder = name;
+    for (const SpriteFile& entry : SPRITE_CATALOGUE)
+        std::filesystem::copy_file(std::string(KESTRIN_DATA_DIR) + "/" + entry.file,
+                                   folder / entry.file);
+    const int recorded = inChild(folder, [&terminal] {
+        GraphicsManager::useHeadlessScreen(terminal.columns, terminal.rows, "xterm-256color",
+                                           SWAP_ERASES_ONLY);
+        GameManager& game = GameManager::getInstance();
+        if (loadSprites() != 0)
+            return 1;
+        game.startRecording();
+        startHorde();
+        InputManager& input = InputManager::getInstance();
+        while (input.getPassesRead() < DEMO_PASSES)
+            game.pass();
+        Demo demo = game.takeRecording();
+        demo.gameName = GAME_NAME;
+        demo.gameVersion = GAME_VERSION;
+        demo.score = findScoreCounter()->getValue();
+        std::string why;
+        return demo.write(DEMO_NAME, why) == 0 ? 0 : 1;
+    });
+    if (recorded != 0) {
+        std::filesystem::remove_all(folder);
+        return {};
+    }
+    return folder;
+}
+
+// Each iteration a whole check or export of the demo, from the fork to the child's end; the
+// speed-up is the demo's time in the game, 33 ms a pass, over that wall time.
+void benchDemoRun(benchmark::State& state, const Terminal& terminal, bool exporting) {
+    const std::filesystem::path folder = hordeDemoFolder(terminal);
+    if (folder.empty()) {
+        state.SkipWithError("the horde's demo could not be recorded");
+        return;
+    }
+    setenv("KESTRIN_DEMO", (folder / DEMO_NAME).c_str(), 1);
+    const std::string cast = folder / "horde.cast";
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const int status = inChild(folder, [&] {
+            return exporting ? exportDemo(cast, startHorde) : checkDemo(startHorde);
+        });
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::filesystem::remove(cast);
+        if (status != 0) {
+            state.SkipWithError("the horde's demo does not play to its score");
+            break;
+        }
+    }
+    unsetenv("KESTRIN_DEMO");
+    std::filesystem::remove_all(folder);
+    state.counters["speed-up"] =
+        static_cast<double>(state.iterations()) * DEMO_PASSES * Asciicast::PASS_MS / 1000 / seconds;
+}
+
 // A copy costs what the list holds, not its capacity.
 void benchListCopy(benchmark::State& state, int count) {
     ObjectList list;
@@ -188,6 +292,16 @@ std::string terminalName(const Terminal& terminal) {
 
 void registerBenchmarks(const Terminal& terminal, bool with_copies) {
     const std::string size = terminalName(terminal);
+    // First, while no manager has started in this process: their children start their own.
+    for (const bool exporting : {false, true})
+        benchmark::RegisterBenchmark(
+            ((exporting ? "Export/" : "Check/") + size + "/" + std::to_string(HORDE_ZOMBIES))
+                .c_str(),
+            [&terminal, exporting](benchmark::State& state) {
+                benchDemoRun(state, terminal, exporting);
+            })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     for (const int zombies : HORDES) {
         const std::string suffix = "/" + size + "/" + std::to_string(zombies);
         benchmark::RegisterBenchmark(("Query" + suffix).c_str(), benchQuery, zombies)
@@ -271,6 +385,17 @@ public:
                 query.time / 1000, delivery.time / 1000, reference.time / 1000,
                 reference.time / query.time, reference_pass / 1000, reference_pass / pass.time,
                 counter(query, "contacts"), counter(pass, "allocs/pass"));
+        }
+        const std::string horde = "/" + size + "/" + std::to_string(HORDE_ZOMBIES);
+        if (kept.count("Check" + horde) != 0 && kept.count("Export" + horde) != 0) {
+            const Kept& check = kept["Check" + horde];
+            const Kept& cast = kept["Export" + horde];
+            std::printf("\n| terminal | zombies | demo (s) | check (ms) | check speed-up | "
+                        "export (ms) | export speed-up |\n");
+            std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
+            std::printf("| %s | %d | %.1f | %.1f | %.0fx | %.1f | %.0fx |\n", size.c_str(),
+                        HORDE_ZOMBIES, DEMO_PASSES * Asciicast::PASS_MS / 1000.0, check.time / 1000,
+                        counter(check, "speed-up"), cast.time / 1000, counter(cast, "speed-up"));
         }
         std::fflush(stdout);
     }

@@ -205,6 +205,8 @@ void GameManager::pass() {
     world.update();
     world.draw();
     GraphicsManager::getInstance().swapBuffers();
+    if (afterPass)
+        afterPass();
 }
 
 int GameManager::getEndingSignal() const { return endingSignal; }

@@ -4,7 +4,9 @@
 #include "InputManager.h"
 #include "Manager.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 
 // Starts every other manager, runs the fixed-rate game loop and shuts the managers down again.
 class GameManager : public Manager {
@@ -26,6 +28,10 @@ public:
     // playback is paused, only its controls are read.
     void pass();
     void setGameOver(bool new_game_over) { gameOver = gameOver || new_game_over; }
+    // Called after every pass that ran the game, right after its swap, for a caller that keeps
+    // what each pass showed, such as what its refresh sent (GraphicsManager::takeSentBytes);
+    // empty for none. It may end the game with setGameOver.
+    void setAfterPass(std::function<void()> after) { afterPass = std::move(after); }
     int getFrameTime() const { return frameTime; }
 
     // Records the game from the next pass on: the generator starts again from the seed the
@@ -56,4 +62,5 @@ private:
     bool gameOver;
     int frameTime;
     std::uint32_t seed;
+    std::function<void()> afterPass;
 };

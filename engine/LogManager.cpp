@@ -9,11 +9,13 @@
 
 namespace {
 
+const char* p_fileName = "kestrin.log";
+
 // The log of this run, emptied only once it is known to be a file of its own: opened without
 // following a link, and without waiting for a FIFO's reader or a device. A hard link is a link
 // too; writing through one would fill whatever file it shares.
 std::FILE* openLog() {
-    const int fd = open("kestrin.log",
+    const int fd = open(p_fileName,
                         O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0)
         return nullptr;
@@ -35,6 +37,8 @@ LogManager& LogManager::getInstance() {
     static LogManager lm;
     return lm;
 }
+
+void LogManager::useFileName(const char* p_name) { p_fileName = p_name; }
 
 int LogManager::startUp(bool flush) {
     doFlush = flush;

@@ -9,6 +9,10 @@ class LogManager : public Manager {
 public:
     static LogManager& getInstance();
 
+    // Another name for the log in the working directory, for a run that is to leave the
+    // player's own log as it was; before the first getInstance().
+    static void useFileName(const char* p_name);
+
     ~LogManager() override;
     using Manager::startUp;
     int startUp(bool flush);

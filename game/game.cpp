@@ -1,5 +1,6 @@
 #include "game/game.h"
 
+#include "engine/Asciicast.h"
 #include "engine/Demo.h"
 #include "engine/GameManager.h"
 #include "engine/GraphicsManager.h"
@@ -18,8 +19,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <iterator>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -63,6 +68,163 @@ std::string today() {
     return text;
 }
 
+// Whether the launcher asks for the variable's setting, as demoToPlay() reads it.
+bool asked(const char* p_name) {
+    const char* const p_value = std::getenv(p_name);
+    return p_value != nullptr && *p_value != '\0';
+}
+
+// How a playback that came to its end early differs, in the words of a replay's last line.
+std::string endedBefore(const Demo& demo) {
+    return "the game ended at pass " + std::to_string(InputManager::getInstance().getPassesRead()) +
+           ", the demo at pass " + std::to_string(demo.lastPass);
+}
+
+// The terminal type of a check's screen, which nothing is sent to: any type curses knows.
+const char* const CHECK_TERM = "xterm-256color";
+
+// Starts the managers on a screen of the demo's size and of that terminal type, which no
+// terminal shows and nothing reads, loads the sprites and plays the demo from the next pass on
+// with no pace: differs says why it cannot come out the same, as GameManager::startPlayback
+// does. -1 after the screen's refusal on standard error.
+int startHeadless(const Demo& demo, const std::string& term, HeadlessSwap swap,
+                  std::string& differs) {
+    LogManager::useFileName(CHECK_LOG);
+    GraphicsManager::useHeadlessScreen(demo.columns, demo.rows, term, swap);
+    GameManager& game = GameManager::getInstance();
+    const GraphicsManager& graphics = GraphicsManager::getInstance();
+    if (!graphics.isStarted()) {
+        std::fprintf(stderr, "kestrin: %s\n", graphics.getStartUpFailure().c_str());
+        return -1;
+    }
+    loadSprites();
+    game.startPlayback(demo, differs, InputManager::UNPACED, NO_CONTROLS);
+    return 0;
+}
+
+// The score a demo must play to: its entry's, which the table shows, when it is asked for by
+// rank; else the one it recorded.
+int claimedScore(const Demo& demo) {
+    if (!asked("KESTRIN_DEMO_RANK"))
+        return demo.score;
+    const std::string rank = std::getenv("KESTRIN_DEMO_RANK");
+    ScoreTable table;
+    table.load(SCORE_FILE);
+    for (std::size_t i = 0; i < table.getEntries().size(); i++)
+        if (rank == std::to_string(i + 1))
+            return table.getEntries()[i].score;
+    return demo.score;
+}
+
+// After a playback started with nothing against it, how it differs from the score it must play
+// to; empty when it played to it.
+std::string playedDifference(const Demo& demo, int claimed) {
+    if (InputManager::getInstance().getPlaybackState() != PLAYBACK_FINISHED)
+        return "differs: " + endedBefore(demo);
+    const ViewObject* const p_score = findScoreCounter();
+    const int score = p_score != nullptr ? p_score->getValue() : 0;
+    if (score != claimed)
+        return "differs (plays to " + std::to_string(score) + ")";
+    return "";
+}
+
+// Whether the entry at the index has a file of its demo, readable or not.
+bool demoKept(const ScoreTable& table, std::size_t index) {
+    struct stat status;
+    const std::string path = ScoreTable::demoFolder(SCORE_FILE) + "/" + table.demoName(index);
+    return stat(path.c_str(), &status) == 0 || errno != ENOENT;
+}
+
+// An export as its passes go: each pass's bytes added to the recording, and the recording
+// written out whenever it holds this much, so that a long game costs little memory.
+const std::size_t EXPORT_BATCH = 64 * 1024;
+
+struct CastOutput {
+    std::FILE* p_out;
+    Asciicast cast;
+    std::string sent;
+    // Why the export failed, empty while it has not.
+    std::string failure;
+
+    int flush() {
+        const std::string& text = cast.getText();
+        if (std::fwrite(text.data(), 1, text.size(), p_out) != text.size() ||
+            std::fflush(p_out) != 0) {
+            failure = std::strerror(errno);
+            return -1;
+        }
+        cast.getText().clear();
+        return 0;
+    }
+
+    void afterPass() {
+        sent.clear();
+        if (GraphicsManager::getInstance().takeSentBytes(sent) != 0)
+            failure = "what the screen was sent could not be read back";
+        else
+            cast.addPass(InputManager::getInstance().getPassesRead(), sent);
+        if (failure.empty() && cast.getText().size() >= EXPORT_BATCH)
+            flush();
+        GameManager::getInstance().setGameOver(!failure.empty());
+    }
+};
+
+// The recording's title: the game, the demo as a player knows it (its rank and day, or the
+// name of its file) and the score it must play to.
+std::string castTitle(const std::string& title, int claimed) {
+    std::string name = title;
+    if (!asked("KESTRIN_DEMO_RANK")) {
+        const std::string path = std::getenv("KESTRIN_DEMO");
+        name = printableText(path.substr(path.rfind('/') + 1));
+    }
+    return "Kestrin " + name + " score " + std::to_string(claimed);
+}
+
+// Plays the demo headless into the file, in the world `p_start` makes: 0, or -1 after one
+// line on standard error.
+int playExport(const Demo& demo, const std::string& title, std::FILE* p_out,
+               const std::string& shown_out, void (*p_start)()) {
+    const char* const p_term = std::getenv("KESTRIN_TERM");
+    const std::string term = p_term != nullptr ? p_term : EXPORT_TERM;
+    std::string differs;
+    if (startHeadless(demo, term, SWAP_REFRESHES, differs) != 0)
+        return -1;
+    GameManager& game = GameManager::getInstance();
+    const int claimed = claimedScore(demo);
+    // Another game than the one recorded would be shared under its name and score.
+    if (!differs.empty()) {
+        game.shutDown();
+        std::fprintf(stderr, "kestrin: cannot export %s: it differs: %s\n", title.c_str(),
+                     differs.c_str());
+        return -1;
+    }
+    p_start();
+    CastOutput output{p_out, Asciicast(demo.columns, demo.rows, castTitle(title, claimed), term),
+                      std::string(), std::string()};
+    // What curses sent to set the screen up shows nothing of the game: the recording's own
+    // prologue stands in for it.
+    GraphicsManager::getInstance().discardSentBytes();
+    game.setAfterPass([&output] { output.afterPass(); });
+    game.run(33);
+    game.setAfterPass(nullptr);
+    if (game.getEndingSignal() != 0)
+        return -1;
+    if (output.failure.empty())
+        output.flush();
+    if (!output.failure.empty()) {
+        std::fprintf(stderr, "kestrin: cannot export to %s: %s\n", shown_out.c_str(),
+                     output.failure.c_str());
+        return -1;
+    }
+    const std::string difference = playedDifference(demo, claimed);
+    if (!difference.empty()) {
+        std::fprintf(stderr, "kestrin: cannot export %s: it %s\n", title.c_str(),
+                     difference.c_str());
+        return -1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int loadSprites() {
@@ -83,6 +245,11 @@ void reportUnloadedSprites(int failed) {
                  "command\n",
                  failed, std::size(SPRITE_CATALOGUE), printableText(workingFolder()).c_str());
     std::fflush(stderr);
+}
+
+void startWorld() {
+    new Menu;
+    drawHUD();
 }
 
 void drawHUD() {
@@ -209,9 +376,7 @@ int reportReplay(const Demo& demo, const std::string& title, const std::string& 
         status = 1;
     } else if (state != PLAYBACK_FINISHED) {
         // The game came to its own end before the demo's last pass.
-        std::printf("Replay of %s differs: the game ended at pass %lld, the demo at pass %lld\n",
-                    title.c_str(), static_cast<long long>(input.getPassesRead()),
-                    static_cast<long long>(demo.lastPass));
+        std::printf("Replay of %s differs: %s\n", title.c_str(), endedBefore(demo).c_str());
         status = 1;
     } else if (score != demo.score) {
         std::printf("Replay of %s differs: score %d, but the demo recorded %d (%s %s)\n",
@@ -225,6 +390,113 @@ int reportReplay(const Demo& demo, const std::string& title, const std::string& 
     return status;
 }
 
+int checkDemo(void (*p_start)()) {
+    Demo demo;
+    std::string title;
+    if (demoToPlay(demo, title) != 1)
+        return 1;
+    std::string differs;
+    if (startHeadless(demo, CHECK_TERM, SWAP_ERASES_ONLY, differs) != 0)
+        return 1;
+    GameManager& game = GameManager::getInstance();
+    // With other numbers or other sprites it cannot come out the same: nothing to play.
+    if (differs.empty()) {
+        p_start();
+        game.run(33);
+    } else {
+        game.shutDown();
+    }
+    game.reraiseEndingSignal();
+    const int claimed = claimedScore(demo);
+    const std::string difference =
+        differs.empty() ? playedDifference(demo, claimed) : "differs: " + differs;
+    std::printf("%s score %d: %s\n", title.c_str(), claimed,
+                difference.empty() ? "plays to its score" : difference.c_str());
+    std::fflush(stdout);
+    return difference.empty() ? 0 : 1;
+}
+
+int checkDemos() {
+    if (asked("KESTRIN_DEMO_RANK") || asked("KESTRIN_DEMO"))
+        return checkDemo();
+    ScoreTable table;
+    table.load(SCORE_FILE);
+    if (table.getEntries().empty()) {
+        ScoreTable::show(SCORE_FILE);
+        return 0;
+    }
+    // The managers start once a process, and a demo is played from a fresh world: each demo in
+    // a child of its own, one after the other so that their lines come in the table's order.
+    int status = 0;
+    for (std::size_t i = 0; i < table.getEntries().size(); i++) {
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("KESTRIN_DEMO_RANK", std::to_string(i + 1).c_str(), 1);
+            std::exit(checkDemo());
+        }
+        int child_status = 0;
+        pid_t waited = -1;
+        while (child > 0 && (waited = waitpid(child, &child_status, 0)) < 0 && errno == EINTR) {
+        }
+        if (waited != child) {
+            std::fprintf(stderr, "kestrin: cannot check game #%zu: %s\n", i + 1,
+                         std::strerror(errno));
+            return 1;
+        }
+        // A check ended by a signal ends the checks by it too, so that their caller sees why.
+        if (WIFSIGNALED(child_status)) {
+            std::signal(WTERMSIG(child_status), SIG_DFL);
+            std::raise(WTERMSIG(child_status));
+            return 128 + WTERMSIG(child_status);
+        }
+        if (WEXITSTATUS(child_status) != 0 && demoKept(table, i))
+            status = 1;
+    }
+    return status;
+}
+
+int exportDemo(const std::string& out, void (*p_start)()) {
+    Demo demo;
+    std::string title;
+    const int asked_for = demoToPlay(demo, title);
+    if (asked_for == 0)
+        std::fprintf(stderr, "kestrin: an export needs a demo, by its rank or its file\n");
+    if (asked_for != 1)
+        return 1;
+    const bool to_output = out == "-";
+    const std::string shown_out = printableText(out);
+    // Never over a file that is there already, through a link or into a FIFO. Standard output
+    // carries the recording alone: what else the program would print there (the log's own
+    // complaints) goes to standard error instead.
+    const int fd =
+        to_output ? dup(STDOUT_FILENO)
+                  : open(out.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC, 0666);
+    std::FILE* const p_out =
+        fd >= 0 && (!to_output || dup2(STDERR_FILENO, STDOUT_FILENO) >= 0) ? fdopen(fd, "w")
+                                                                           : nullptr;
+    if (p_out == nullptr) {
+        std::fprintf(stderr, "kestrin: cannot export to %s: %s\n", shown_out.c_str(),
+                     std::strerror(errno));
+        if (fd >= 0)
+            close(fd);
+        if (fd >= 0 && !to_output)
+            unlink(out.c_str());
+        return 1;
+    }
+    int result = playExport(demo, title, p_out, shown_out, p_start);
+    if (std::fclose(p_out) != 0 && result == 0) {
+        std::fprintf(stderr, "kestrin: cannot export to %s: %s\n", shown_out.c_str(),
+                     std::strerror(errno));
+        result = -1;
+    }
+    // A recording refused or cut short is none.
+    if (result != 0 && !to_output)
+        unlink(out.c_str());
+    GameManager::getInstance().reraiseEndingSignal();
+    return result == 0 ? 0 : 1;
+}
+
 // The library build leaves main out, so that the tests can link the functions above beside a
 // main of their own; only the executable is compiled with KESTRIN_MAIN.
 #ifdef KESTRIN_MAIN
@@ -236,6 +508,13 @@ int main() {
         ScoreTable::show(p_shown_table);
         return 0;
     }
+    // Asked to check or export demos, which are played with no terminal at all and log beside
+    // the player's log rather than over it.
+    if (std::getenv("KESTRIN_CHECK") != nullptr)
+        return checkDemos();
+    const char* const p_export = std::getenv("KESTRIN_EXPORT");
+    if (p_export != nullptr)
+        return exportDemo(p_export);
     // What the launcher asks to play, and at what speed, is read before the terminal is taken
     // over, so that a demo or a speed refused leaves it as it was.
     double speed = 1;
@@ -263,8 +542,7 @@ int main() {
         game.startPlayback(demo, differs, speed);
     else
         game.startRecording();
-    new Menu;
-    drawHUD();
+    startWorld();
     game.run(33);
     // The terminal is back: what is printed now starts on a row of its own.
     LogManager::getInstance().endOutputLine();

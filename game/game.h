@@ -9,6 +9,11 @@ class ViewObject;
 const char* const GAME_NAME = "kestrin";
 const char* const GAME_VERSION = KESTRIN_VERSION;
 
+// The log of a check or an export, written beside the player's own, which it leaves as it was.
+const char* const CHECK_LOG = "kestrin-check.log";
+// The terminal type an export is written for unless another is asked for.
+const char* const EXPORT_TERM = "xterm-256color";
+
 // A sprite file of the game and the label it is stored under.
 struct SpriteFile {
     const char* file;
@@ -53,6 +58,9 @@ void reportUnloadedSprites(int failed);
 // Puts the score counter at the top of the screen.
 void drawHUD();
 
+// The world a game starts in: the title screen and the score counter.
+void startWorld();
+
 // The score counter that drawHUD made (the last one, should there be more), or null.
 ViewObject* findScoreCounter();
 
@@ -76,3 +84,24 @@ int speedToPlay(double& speed);
 // what its start found (differs, as GameManager::startPlayback said it; empty when nothing), by
 // the pass its game ended at, or by its score (then 1, the exit status; else 0).
 int reportReplay(const Demo& demo, const std::string& title, const std::string& differs);
+
+// Asked by the launcher for a check (KESTRIN_CHECK): plays the demo asked for as demoToPlay()
+// reads it, or else the demo of every entry of the table, each in a process of its own, and
+// prints one line for each on standard output, as checkDemo() does; an entry that cannot be
+// played has the line demoToPlay() gives it, and without a table the line --scores gives. 0
+// when every demo kept plays to its score (an entry kept without one has none to check), else 1.
+int checkDemos();
+
+// Plays the demo asked for on a screen no terminal shows, unpaced and drawing every pass
+// without refreshing, in the world `p_start` makes, and prints one line on standard output:
+// the demo's name and score, then that it plays to its score, or how it differs. The score is
+// the table's for a rank, the demo's own for a file. 0 when it plays to its score, else 1;
+// managers start in this process, so once a process.
+int checkDemo(void (*p_start)() = startWorld);
+
+// Asked by the launcher for an export (KESTRIN_EXPORT): plays the demo asked for as
+// checkDemo() does, but refreshing for a terminal of the type in KESTRIN_TERM (EXPORT_TERM
+// when not set), and writes what each pass sent as an asciicast to `out`, a file it creates
+// ("-" for standard output). 0; or 1 after one line on standard error when the demo, the type
+// or the file is refused, or the demo plays differently, and then no file is left.
+int exportDemo(const std::string& out, void (*p_start)() = startWorld);
