@@ -209,6 +209,8 @@ int check(const char* p_path) {
         std::printf("%s: %s\n", p_path, why.c_str());
         return 1;
     }
+    // The player's log of the last round stays as it was.
+    LogManager::useFileName("letterfall-check.log");
     // Any type will do, since nothing is shown; this one every terminfo has.
     GraphicsManager::useHeadlessScreen(demo.columns, demo.rows, "xterm-256color", SWAP_ERASES_ONLY);
     GameManager& game = GameManager::getInstance();

@@ -48,10 +48,13 @@ result=$(LC_ALL=C grep -ao 'Letterfall: caught [0-9]*, missed [0-9]*' "$RUN/outp
 caught=$(sed -E 's/.*caught ([0-9]+),.*/\1/' <<<"$result")
 [ -f "$GAME_DIR/letterfall.demo" ] || fail "no letterfall.demo kept"
 cp "$GAME_DIR/letterfall.demo" "$RUN/kept.demo"
+cp "$GAME_DIR/kestrin.log" "$RUN/round.log"
 note "$result"
 
 expect "--check letterfall.demo" 0 "letterfall.demo: plays to its score (caught $caught)" ""
 cmp -s "$GAME_DIR/letterfall.demo" "$RUN/kept.demo" || fail "the check changed the demo"
+cmp -s "$GAME_DIR/kestrin.log" "$RUN/round.log" || fail "the check wrote over the round's log"
+grep -q 'LogManager::shutdown' "$GAME_DIR/letterfall-check.log" || fail "the check kept no log"
 
 # One byte less, then one byte changed.
 head -c -1 "$RUN/kept.demo" >"$GAME_DIR/short.demo"
