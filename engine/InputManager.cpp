@@ -123,13 +123,16 @@ void InputManager::shutDown() {
     setStarted(false);
 }
 
-void InputManager::getInput() {
-    // Every pass, since a key held down would keep the reads below from ever finding nothing.
+void InputManager::getInput() { (this->*p_readPass)(); }
+
+// Every pass that reads the terminal, a paused replay's too, since a key held down would keep
+// its reads from ever finding nothing.
+void InputManager::noteStarterGone() {
     terminalLost = terminalLost || ParentWatch::parentGone();
-    (this->*p_readPass)();
 }
 
 void InputManager::readTerminal() {
+    noteStarterGone();
     const std::int64_t this_pass = pass++;
     wtimeout(stdscr, 0);
     const int code = wgetch(stdscr);
@@ -192,6 +195,7 @@ void InputManager::playBackWatched() {
 }
 
 void InputManager::readControls() {
+    noteStarterGone();
     // What the player types goes nowhere, but a backlog of it must not hide a q behind it.
     wtimeout(stdscr, 0);
     // Curses hands an Alt with a key over as an Escape and then that key.

@@ -86,6 +86,8 @@ private:
     void readTerminal();
     void playBack();
     void playBackWatched();
+    // Whether the program that started a game without a controlling terminal has gone.
+    void noteStarterGone();
     // After a read that found nothing: whether the terminal has gone.
     void noteNothingRead();
 
