@@ -3,6 +3,7 @@
 #include "engine/Demo.h"
 #include "engine/Folder.h"
 #include "engine/PrintableText.h"
+#include "game/game.h"
 
 #include <algorithm>
 #include <cctype>
@@ -221,7 +222,10 @@ KeptDemo ScoreTable::readDemo(const std::string& path, std::size_t index, Demo& 
     if (demos.open(demoFolder(path), why) != 0 ||
         demos.readRegularFile(demoName(index), Demo::MAX_BYTES + 1, bytes, why) != 0)
         return errno == ENOENT ? DEMO_MISSING : DEMO_REFUSED;
-    return Demo::decode(bytes, demo, why) == 0 ? DEMO_PLAYABLE : DEMO_REFUSED;
+    if (Demo::decode(bytes, demo, why) != 0)
+        return DEMO_REFUSED;
+    why = otherGame(demo);
+    return why.empty() ? DEMO_PLAYABLE : DEMO_REFUSED;
 }
 
 int ScoreTable::load(const std::string& path) {

@@ -53,8 +53,8 @@ public:
     // line that there are none yet.
     static void show(const std::string& path);
     // The demo of the entry at the index, read as a replay reads it from the demo folder beside
-    // the table at the path, which is never taken through a link; one line in why unless
-    // DEMO_PLAYABLE.
+    // the table at the path, which is never taken through a link, and refused when it is
+    // another game's; one line in why unless DEMO_PLAYABLE.
     KeptDemo readDemo(const std::string& path, std::size_t index, Demo& demo,
                       std::string& why) const;
 

@@ -293,6 +293,12 @@ void recordScore(Demo* p_demo) {
     std::fflush(stdout);
 }
 
+std::string otherGame(const Demo& demo) {
+    return demo.gameName == GAME_NAME
+               ? std::string()
+               : "it is a demo of another game (" + printableText(demo.gameName) + ")";
+}
+
 int demoToPlay(Demo& demo, std::string& title) {
     const char* const p_file = std::getenv("KESTRIN_DEMO");
     const char* const p_rank = std::getenv("KESTRIN_DEMO_RANK");
@@ -321,12 +327,11 @@ int demoToPlay(Demo& demo, std::string& title) {
     } else if (p_file != nullptr && *p_file != '\0') {
         path = p_file;
         title = printableText(path);
-        Demo::read(path, demo, why);
+        if (Demo::read(path, demo, why) == 0)
+            why = otherGame(demo);
     } else {
         return 0;
     }
-    if (why.empty() && demo.gameName != GAME_NAME)
-        why = "it is a demo of another game (" + printableText(demo.gameName) + ")";
     if (!why.empty()) {
         std::fprintf(stderr, "kestrin: cannot play %s: %s\n", printableText(path).c_str(),
                      why.c_str());

@@ -14,6 +14,10 @@ const char* const CHECK_LOG = "kestrin-check.log";
 // The terminal type an export is written for unless another is asked for.
 const char* const EXPORT_TERM = "xterm-256color";
 
+// Why a demo read whole is still none this game plays: one of another game; empty when it is
+// this game's.
+std::string otherGame(const Demo& demo);
+
 // A sprite file of the game and the label it is stored under.
 struct SpriteFile {
     const char* file;

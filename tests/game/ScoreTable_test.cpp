@@ -1,5 +1,6 @@
 #include "engine/Demo.h"
 #include "game/ScoreTable.h"
+#include "game/game.h"
 
 #include <gtest/gtest.h>
 
@@ -514,6 +515,7 @@ namespace {
 
 Demo demoScoring(int score) {
     Demo demo;
+    demo.gameName = GAME_NAME;
     demo.columns = 80;
     demo.rows = 24;
     demo.lastPass = 100;
@@ -730,6 +732,9 @@ TEST(ScoreTable, ShowMarksOnlyTheDemosAReplayPlays) {
     const std::string playable = demoScoring(7).encode();
     std::string damaged = playable;
     damaged[damaged.size() / 2] ^= 0x55;
+    Demo another = demoScoring(7);
+    another.gameName = "letterfall";
+    const std::string of_another_game = another.encode();
     const struct {
         const char* name;
         // Lays the entry's demo, or what stands in its place, in the demo folder.
@@ -744,6 +749,9 @@ TEST(ScoreTable, ShowMarksOnlyTheDemosAReplayPlays) {
          DEMO_MISSING, nullptr},
         {"a damaged demo", [&](const fs::path&, const fs::path& demo) { writeFile(demo, damaged); },
          DEMO_REFUSED, nullptr},
+        {"another game's demo",
+         [&](const fs::path&, const fs::path& demo) { writeFile(demo, of_another_game); },
+         DEMO_REFUSED, "it is a demo of another game (letterfall)"},
         {"a pipe",
          [](const fs::path&, const fs::path& demo) {
              if (mkfifo(demo.c_str(), 0644) != 0)
