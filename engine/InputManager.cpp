@@ -127,9 +127,7 @@ void InputManager::getInput() { (this->*p_readPass)(); }
 
 // Every pass that reads the terminal, a paused replay's too, since a key held down would keep
 // its reads from ever finding nothing.
-void InputManager::noteStarterGone() {
-    terminalLost = terminalLost || ParentWatch::parentGone();
-}
+void InputManager::noteStarterGone() { terminalLost = terminalLost || ParentWatch::parentGone(); }
 
 void InputManager::readTerminal() {
     noteStarterGone();

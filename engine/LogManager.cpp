@@ -15,8 +15,8 @@ const char* p_fileName = "kestrin.log";
 // following a link, and without waiting for a FIFO's reader or a device. A hard link is a link
 // too; writing through one would fill whatever file it shares.
 std::FILE* openLog() {
-    const int fd = open(p_fileName,
-                        O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    const int fd =
+        open(p_fileName, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0)
         return nullptr;
     struct stat found {};

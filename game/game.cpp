@@ -477,9 +477,9 @@ int exportDemo(const std::string& out, void (*p_start)()) {
     const int fd =
         to_output ? dup(STDOUT_FILENO)
                   : open(out.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC, 0666);
-    std::FILE* const p_out =
-        fd >= 0 && (!to_output || dup2(STDERR_FILENO, STDOUT_FILENO) >= 0) ? fdopen(fd, "w")
-                                                                           : nullptr;
+    std::FILE* const p_out = fd >= 0 && (!to_output || dup2(STDERR_FILENO, STDOUT_FILENO) >= 0)
+                                 ? fdopen(fd, "w")
+                                 : nullptr;
     if (p_out == nullptr) {
         std::fprintf(stderr, "kestrin: cannot export to %s: %s\n", shown_out.c_str(),
                      std::strerror(errno));
