@@ -1,4 +1,5 @@
 #include "engine/Folder.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // A scratch folder of its own, removed with everything in it.
 struct Scratch {

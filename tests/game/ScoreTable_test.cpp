@@ -1,6 +1,7 @@
 #include "engine/Demo.h"
 #include "game/ScoreTable.h"
 #include "game/game.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -29,17 +30,6 @@ std::string tableOf(const std::string& text) {
     ScoreTable table;
     table.parse(text);
     return table.format();
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 // A folder of its own under /tmp, which every user may pass through, so a child that gave up
