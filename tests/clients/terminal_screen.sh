@@ -32,6 +32,20 @@ clients_need() {
     exit 77
 }
 
+# player_need: node, the browser and the web player's packages, which install.sh puts beside
+# this file (or in the folder $KESTRIN_CLIENTS names); skips or fails as clients_need does.
+player_need() {
+    clients_need node "${CHROMIUM:-chromium}"
+    local modules=${KESTRIN_CLIENTS:-$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)}
+    [ -d "$modules/node_modules/puppeteer-core" ] && return 0
+    if [ "${CI:-}" = true ]; then
+        echo "FAIL: the web player is not installed in $modules" >&2
+        exit 1
+    fi
+    echo "SKIP: the web player is not installed in $modules (run tests/clients/install.sh)"
+    exit 77
+}
+
 # cast_size FILE: "COLS ROWS" from an asciicast's header line.
 cast_size() {
     local header cols rows
@@ -60,10 +74,15 @@ pane_screen() {
     local tmux=(env LC_ALL=C.UTF-8 tmux -L "terminal-screen-$$-${scratch##*.}" -f "$scratch/conf")
     # The command starts once the pane's size is known to be right. Its status goes to a file:
     # tmux now and then leaves a child that ends at once unreaped, and never learns its status.
+    # tmux may also close a pane whose program has ended before it has read all that program
+    # wrote, so the status is written only once tmux has answered a cursor report asked after
+    # the command's last byte (which it answers once it has read every byte before), with echo
+    # off so that the answer leaves no mark on the screen.
     if "${tmux[@]}" new-session -d -x "$cols" -y "$rows" -s screen \
-        env ASCIINEMA_CONFIG_HOME="$scratch/asciinema" sh -c \
-        'while [ ! -e "$0/go" ]; do sleep 0.01; done; "$@"; echo $? >"$0/status"' "$scratch" \
-        "$@"; then
+        env ASCIINEMA_CONFIG_HOME="$scratch/asciinema" bash -c \
+        'while [ ! -e "$0/go" ]; do sleep 0.01; done; "$@"; status=$?
+        stty raw -echo && printf "\033[6n" && IFS= read -r -s -d R -t 10 _ || status=unanswered
+        echo "$status" >"$0/status"' "$scratch" "$@"; then
         capture_dead_pane "$cols $rows" "$out" "$*" "$scratch" "${tmux[@]}" || status=1
     else
         echo "terminal_screen: tmux refused a pane of $cols x $rows" >&2
@@ -97,6 +116,10 @@ capture_dead_pane() {
     done
     local status
     status=$(cat "$scratch/status")
+    if [ "$status" = unanswered ]; then
+        echo "terminal_screen: the pane did not answer a cursor report after '$what'" >&2
+        return 1
+    fi
     if [ "$status" != 0 ]; then
         echo "terminal_screen: '$what' exited with status $status; its screen:" >&2
         "$@" capture-pane -p -t screen | sed '/^$/d; s/^/  | /' >&2
