@@ -50,6 +50,9 @@ const unsigned SEED = 1;
 std::unique_ptr<Scene> p_scene;
 int sceneZombies = -1;
 
+// The passes a zombie takes to cross the field of a screen of that size.
+int crossingPasses(int columns, int rows) { return std::max(columns, rows) + 1; }
+
 std::vector<Object*> solidObjects() {
     std::vector<Object*> solid;
     const ObjectList all = WorldManager::getInstance().getAllObjects();
@@ -87,7 +90,7 @@ void useScene(int zombies) {
         return;
     p_scene.reset();
     const GraphicsManager& graphics = GraphicsManager::getInstance();
-    const int crossing = std::max(graphics.getHorizontal(), graphics.getVertical()) + 1;
+    const int crossing = crossingPasses(graphics.getHorizontal(), graphics.getVertical());
     Scene::Options options;
     options.entryPasses = crossing;
     options.shieldedPlayer = true;
@@ -188,7 +191,7 @@ const char* const DEMO_NAME = "horde.demo";
 void startHorde() {
     const GraphicsManager& graphics = GraphicsManager::getInstance();
     Scene::Options options;
-    options.entryPasses = std::max(graphics.getHorizontal(), graphics.getVertical()) + 1;
+    options.entryPasses = crossingPasses(graphics.getHorizontal(), graphics.getVertical());
     options.shieldedPlayer = true;
     // It lives as long as the process, which ends without taking the world down.
     new Scene(HORDE_ZOMBIES, SEED, options);
@@ -210,9 +213,9 @@ template <typename Work> int inChild(const std::filesystem::path& folder, Work w
     return WEXITSTATUS(status);
 }
 
-// A folder with the game's sprites and the demo of the horde, recorded on a screen of the
-// terminal's size; empty if it could not be made.
-std::filesystem::path hordeDemoFolder(const Terminal& terminal) {
+// A folder with the game's sprites and the demo of the horde, that many passes long, recorded
+// on a screen of the terminal's size; empty if it could not be made.
+std::filesystem::path hordeDemoFolder(const Terminal& terminal, int passes) {
     char name[] = "/tmp/kestrin-bench-XXXXXX";
     if (mkdtemp(name) == nullptr)
         return {};
@@ -220,7 +223,7 @@ std::filesystem::path hordeDemoFolder(const Terminal& terminal) {
     for (const SpriteFile& entry : SPRITE_CATALOGUE)
         std::filesystem::copy_file(std::string(KESTRIN_DATA_DIR) + "/" + entry.file,
                                    folder / entry.file);
-    const int recorded = inChild(folder, [&terminal] {
+    const int recorded = inChild(folder, [&terminal, passes] {
         GraphicsManager::useHeadlessScreen(terminal.columns, terminal.rows, "xterm-256color",
                                            SWAP_ERASES_ONLY);
         GameManager& game = GameManager::getInstance();
@@ -229,7 +232,7 @@ std::filesystem::path hordeDemoFolder(const Terminal& terminal) {
         game.startRecording();
         startHorde();
         InputManager& input = InputManager::getInstance();
-        while (input.getPassesRead() < DEMO_PASSES)
+        while (input.getPassesRead() < passes)
             game.pass();
         Demo demo = game.takeRecording();
         demo.gameName = GAME_NAME;
@@ -248,7 +251,7 @@ std::filesystem::path hordeDemoFolder(const Terminal& terminal) {
 // Each iteration a whole check or export of the demo, from the fork to the child's end; the
 // speed-up is the demo's time in the game, 33 ms a pass, over that wall time.
 void benchDemoRun(benchmark::State& state, const Terminal& terminal, bool exporting) {
-    const std::filesystem::path folder = hordeDemoFolder(terminal);
+    const std::filesystem::path folder = hordeDemoFolder(terminal, DEMO_PASSES);
     if (folder.empty()) {
         state.SkipWithError("the horde's demo could not be recorded");
         return;
@@ -274,6 +277,43 @@ void benchDemoRun(benchmark::State& state, const Terminal& terminal, bool export
         static_cast<double>(state.iterations()) * DEMO_PASSES * Asciicast::PASS_MS / 1000 / seconds;
 }
 
+// A replay of a few seconds of the horde as a player watches one, paced at the speed given:
+// its screen refreshed every pass as a terminal's would be, ending with its line, which says
+// whether it played to the demo's score. Each iteration one whole replay, from the fork to the
+// child's end. The horde enters in passes of its own, unpaced; the loop paces the passes after.
+const int REPLAY_PASSES = 90;
+const double REPLAY_SPEEDS[] = {1, 4};
+
+void benchReplay(benchmark::State& state, const Terminal& terminal, double speed) {
+    const std::filesystem::path folder =
+        hordeDemoFolder(terminal, crossingPasses(terminal.columns, terminal.rows) + REPLAY_PASSES);
+    if (folder.empty()) {
+        state.SkipWithError("the horde's demo could not be recorded");
+        return;
+    }
+    for (auto _ : state) {
+        const int status = inChild(folder, [speed] {
+            Demo demo;
+            std::string why;
+            if (Demo::read(DEMO_NAME, demo, why) != 0)
+                return 1;
+            GraphicsManager::useHeadlessScreen(demo.columns, demo.rows, "xterm-256color",
+                                               SWAP_REFRESHES);
+            GameManager& game = GameManager::getInstance();
+            loadSprites();
+            game.startPlayback(demo, why, speed, NO_CONTROLS);
+            startHorde();
+            game.run(33);
+            return reportReplay(demo, "of the horde", why);
+        });
+        if (status != 0) {
+            state.SkipWithError("the replay of the horde does not play to its score");
+            break;
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
 // A copy costs what the list holds, not its capacity.
 void benchListCopy(benchmark::State& state, int count) {
     ObjectList list;
@@ -290,7 +330,7 @@ std::string terminalName(const Terminal& terminal) {
     return std::to_string(terminal.columns) + "x" + std::to_string(terminal.rows);
 }
 
-void registerBenchmarks(const Terminal& terminal, bool with_copies) {
+void registerBenchmarks(const Terminal& terminal, bool first_terminal) {
     const std::string size = terminalName(terminal);
     // First, while no manager has started in this process: their children start their own.
     for (const bool exporting : {false, true})
@@ -302,6 +342,18 @@ void registerBenchmarks(const Terminal& terminal, bool with_copies) {
             })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+    // Paced replays take seconds: a few, on the first size only.
+    if (first_terminal)
+        for (const double speed : REPLAY_SPEEDS)
+            benchmark::RegisterBenchmark(
+                ("Replay/" + size + "/speed:" + std::to_string(static_cast<int>(speed))).c_str(),
+                [&terminal, speed](benchmark::State& state) {
+                    benchReplay(state, terminal, speed);
+                })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(1)
+                ->Repetitions(3);
     for (const int zombies : HORDES) {
         const std::string suffix = "/" + size + "/" + std::to_string(zombies);
         benchmark::RegisterBenchmark(("Query" + suffix).c_str(), benchQuery, zombies)
@@ -329,7 +381,7 @@ void registerBenchmarks(const Terminal& terminal, bool with_copies) {
                 ->Unit(benchmark::kMicrosecond)
                 ->UseRealTime();
     }
-    if (with_copies)
+    if (first_terminal)
         for (const int count : {10, 100, 1000, MAX_OBJECTS})
             benchmark::RegisterBenchmark(("ObjectListCopy/" + std::to_string(count)).c_str(),
                                          benchListCopy, count);
@@ -349,11 +401,8 @@ public:
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (run.run_type == Run::RT_Aggregate && !median)
                 continue;
-            // The name as registered, without the suffix that real-time timing adds.
-            std::string name = run.run_name.str();
-            const std::string::size_type suffix = name.find("/real_time");
-            if (suffix != std::string::npos)
-                name.erase(suffix);
+            // The name as registered, without what timing and repetitions add.
+            const std::string name = run.run_name.function_name;
             if (!median && kept.count(name) != 0 && kept[name].median)
                 continue;
             kept[name] = Kept{median, microseconds(run), run.counters};
@@ -396,6 +445,16 @@ public:
             std::printf("| %s | %d | %.1f | %.1f | %.0fx | %.1f | %.0fx |\n", size.c_str(),
                         HORDE_ZOMBIES, DEMO_PASSES * Asciicast::PASS_MS / 1000.0, check.time / 1000,
                         counter(check, "speed-up"), cast.time / 1000, counter(cast, "speed-up"));
+        }
+        const std::string replay = "Replay/" + size + "/speed:";
+        if (kept.count(replay + "1") != 0 && kept.count(replay + "4") != 0) {
+            const double paced = kept[replay + "1"].time / 1000;
+            const double faster = kept[replay + "4"].time / 1000;
+            std::printf("\n| terminal | zombies | paced (s) | replay at 1 (ms) | "
+                        "replay at 4 (ms) | ratio |\n");
+            std::printf("|---|---:|---:|---:|---:|---:|\n");
+            std::printf("| %s | %d | %.2f | %.0f | %.0f | %.2f |\n", size.c_str(), HORDE_ZOMBIES,
+                        REPLAY_PASSES * Asciicast::PASS_MS / 1000.0, paced, faster, paced / faster);
         }
         std::fflush(stdout);
     }

@@ -45,13 +45,7 @@ asciinema-cat)
         fail "a changed colour went unnoticed"
     ;;
 web-player)
-    clients_need node "${CHROMIUM:-chromium}"
-    modules=${KESTRIN_CLIENTS:-$here}
-    if [ ! -d "$modules/node_modules/puppeteer-core" ]; then
-        [ "${CI:-}" != true ] || fail "the web player is not installed in $modules"
-        echo "SKIP: the web player is not installed in $modules (run tests/clients/install.sh)"
-        exit 77
-    fi
+    player_need
     node "$here/player_rows.js" "$scratch/hand-made.cast" \
         --timeout 60 >"$scratch/rows" || fail "the player did not play the recording"
     printf '%s\n' top next '    café''green on blue' '' '' '          "quoted" \' '' '' '' \

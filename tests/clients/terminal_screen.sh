@@ -32,6 +32,20 @@ clients_need() {
     exit 77
 }
 
+# player_need: node, the browser and the web player's packages, which install.sh puts beside
+# this file (or in the folder $KESTRIN_CLIENTS names); skips or fails as clients_need does.
+player_need() {
+    clients_need node "${CHROMIUM:-chromium}"
+    local modules=${KESTRIN_CLIENTS:-$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)}
+    [ -d "$modules/node_modules/puppeteer-core" ] && return 0
+    if [ "${CI:-}" = true ]; then
+        echo "FAIL: the web player is not installed in $modules" >&2
+        exit 1
+    fi
+    echo "SKIP: the web player is not installed in $modules (run tests/clients/install.sh)"
+    exit 77
+}
+
 # cast_size FILE: "COLS ROWS" from an asciicast's header line.
 cast_size() {
     local header cols rows
@@ -60,10 +74,15 @@ pane_screen() {
     local tmux=(env LC_ALL=C.UTF-8 tmux -L "terminal-screen-$$-${scratch##*.}" -f "$scratch/conf")
     # The command starts once the pane's size is known to be right. Its status goes to a file:
     # tmux now and then leaves a child that ends at once unreaped, and never learns its status.
+    # tmux may also close a pane whose program has ended before it has read all that program
+    # wrote, so the status is written only once tmux has answered a cursor report asked after
+    # the command's last byte (which it answers once it has read every byte before), with echo
+    # off so that the answer leaves no mark on the screen.
     if "${tmux[@]}" new-session -d -x "$cols" -y "$rows" -s screen \
-        env ASCIINEMA_CONFIG_HOME="$scratch/asciinema" sh -c \
-        'while [ ! -e "$0/go" ]; do sleep 0.01; done; "$@"; echo $? >"$0/status"' "$scratch" \
-        "$@"; then
+        env ASCIINEMA_CONFIG_HOME="$scratch/asciinema" bash -c \
+        'while [ ! -e "$0/go" ]; do sleep 0.01; done; "$@"; status=$?
+        stty raw -echo && printf "\033[6n" && IFS= read -r -s -d R -t 10 _ || status=unanswered
+        echo "$status" >"$0/status"' "$scratch" "$@"; then
         capture_dead_pane "$cols $rows" "$out" "$*" "$scratch" "${tmux[@]}" || status=1
     else
         echo "terminal_screen: tmux refused a pane of $cols x $rows" >&2
@@ -97,6 +116,10 @@ capture_dead_pane() {
     done
     local status
     status=$(cat "$scratch/status")
+    if [ "$status" = unanswered ]; then
+        echo "terminal_screen: the pane did not answer a cursor report after '$what'" >&2
+        return 1
+    fi
     if [ "$status" != 0 ]; then
         echo "terminal_screen: '$what' exited with status $status; its screen:" >&2
         "$@" capture-pane -p -t screen | sed '/^$/d; s/^/  | /' >&2
@@ -119,13 +142,75 @@ bytes_screen() {
     pane_screen "$1" "$2" "$4" sh -c 'stty raw -echo && exec cat -- "$1"' sh "$3"
 }
 
-# same_screen EXPECTED ACTUAL: the two captures hold the same cells; else the first rows that
-# differ go to stderr, escapes shown as \e, and the status is 1.
+# canonical_screen FILE: a capture with each row's look spelled out in full at its start and
+# wherever it changes, as "ESC[FG;BG;ATTRIBUTES m", so that two captures of the same cells are
+# the same text however tmux chose its codes. What a blank cannot show is left off blanks: bold,
+# dim, italic and blink, which curses ignores on a blank too (it erases or writes one as it
+# finds cheaper), and the foreground colour, which an erase does not set where curses writes it.
+# Plain blanks at the end of a row go too: curses erases there or writes blanks as it finds
+# cheaper, and tmux keeps the blanks written but not the cells erased.
+canonical_screen() {
+    LC_ALL=C awk '
+        function reset() { split("", on); extra = ""; fg = "39"; bg = "49" }
+        function look(blank,   k, out) {
+            # A blank shows its foreground only underlined, struck through or reversed.
+            out = (blank && !(4 in on) && !(7 in on) && !(9 in on) && extra == "" ? "" : fg) ";" bg
+            for (k = 1; k <= 9; k++)
+                if ((k in on) && !(blank && (k == 1 || k == 2 || k == 3 || k == 5)))
+                    out = out ";" k
+            return out extra
+        }
+        BEGIN { reset() }
+        {
+            line = $0
+            row = ""
+            shown = ""
+            kept = 0
+            while (length(line) > 0) {
+                if (match(line, /^\033\[[0-9;:]*m/)) {
+                    n = split(substr(line, 3, RLENGTH - 3), codes, ";")
+                    if (n == 0) reset()
+                    for (i = 1; i <= n; i++) {
+                        c = codes[i]
+                        if (c !~ /^[0-9]*$/) { extra = extra ";" c; continue }
+                        c += 0
+                        if (c == 0) reset()
+                        else if (c <= 9) on[c] = 1
+                        else if (c == 22) { delete on[1]; delete on[2] }
+                        else if (c >= 23 && c <= 29) delete on[c - 20]
+                        else if (c == 39 || (c >= 30 && c <= 37) || (c >= 90 && c <= 97)) fg = c
+                        else if (c == 49 || (c >= 40 && c <= 47) || (c >= 100 && c <= 107)) bg = c
+                        else if ((c == 38 || c == 48) && codes[i + 1] == 5) {
+                            if (c == 38) fg = "38;5;" codes[i + 2]; else bg = "48;5;" codes[i + 2]
+                            i += 2
+                        } else if ((c == 38 || c == 48) && codes[i + 1] == 2) {
+                            v = c ";2;" codes[i + 2] ";" codes[i + 3] ";" codes[i + 4]
+                            if (c == 38) fg = v; else bg = v
+                            i += 4
+                        } else extra = extra ";" c
+                    }
+                    line = substr(line, RLENGTH + 1)
+                } else {
+                    ch = substr(line, 1, 1)
+                    want = look(ch == " ")
+                    if (want != shown) { row = row "\033[" want "m"; shown = want }
+                    row = row ch
+                    if (ch != " " || want != ";49")
+                        kept = length(row)
+                    line = substr(line, 2)
+                }
+            }
+            print substr(row, 1, kept)
+        }' "$1"
+}
+
+# same_screen EXPECTED ACTUAL: the two captures show the same cells (see canonical_screen);
+# else the first rows that differ go to stderr, escapes shown as \e, and the status is 1.
 same_screen() {
-    cmp -s "$1" "$2" && return 0
     local -a want got
-    mapfile -t want <"$1"
-    mapfile -t got <"$2"
+    mapfile -t want < <(canonical_screen "$1")
+    mapfile -t got < <(canonical_screen "$2")
+    [ "${want[*]}" = "${got[*]}" ] && ((${#want[@]} == ${#got[@]})) && return 0
     local rows=$((${#want[@]} > ${#got[@]} ? ${#want[@]} : ${#got[@]})) row shown=0
     echo "the screens differ (expected ${#want[@]} rows, got ${#got[@]}):" >&2
     for ((row = 0; row < rows && shown < 5; row++)); do

@@ -11,15 +11,6 @@ source "$(dirname "$0")/lib.sh"
 CASE=${1:?a case}
 TODAY=$(date +%F)
 
-# A fresh pane for the next run, in the same game folder.
-new_pane_run() {
-    stop_server
-    RUNS=$((RUNS + 1))
-    RUN=$ROOT/run$RUNS
-    mkdir -p "$RUN"
-    TMUX_CMD=(tmux -L "kestrin-e2e-$$-$TEST_NAME-$RUNS" -f /dev/null)
-}
-
 # play_game: a game in a pane of 80 x 24, out of the title, a few keys, given up; its demo is
 # kept in the game folder and SCORE is set from its last line.
 play_game() {
@@ -31,9 +22,7 @@ play_game() {
     play_some_keys
     keys q
     expect_status 0 15
-    local last
-    last=$(screen | grep -v '^ *$' | tail -n 1)
-    [[ $last =~ ^Score\ ([0-9]+),\ best ]] || fail "score line '$last'"
+    [[ $(last_line) =~ ^Score\ ([0-9]+),\ best ]] || fail "score line '$(last_line)'"
     SCORE=${BASH_REMATCH[1]}
 }
 

@@ -87,6 +87,15 @@ new_run() {
     TMUX_CMD=(tmux -L "kestrin-e2e-$$-$TEST_NAME-$RUNS" -f /dev/null)
 }
 
+# A fresh scratch folder and tmux server for the next run, in the same game folder.
+new_pane_run() {
+    stop_server
+    RUNS=$((RUNS + 1))
+    RUN=$ROOT/run$RUNS
+    mkdir -p "$RUN"
+    TMUX_CMD=(tmux -L "kestrin-e2e-$$-$TEST_NAME-$RUNS" -f /dev/null)
+}
+
 # start_game COLS ROWS TERM [REDIRECTION]: starts the game in a pane of that size, with TERM set
 # to the given value ("unset" leaves it out) and an optional shell redirection such as
 # "</dev/null". The pane's shell records the game's exit status, its start and end times and
@@ -176,6 +185,9 @@ expect_status() {
 # --- The screen -----------------------------------------------------------------------------
 
 screen() { "${TMUX_CMD[@]}" capture-pane -p -N -t e2e; }
+
+# The last line the game left in its pane.
+last_line() { screen | grep -v '^ *$' | tail -n 1; }
 
 # cells ROW COL LENGTH: the text on screen there. Curses clears the end of a row instead of
 # writing its blanks, so a row that stops short reads as blanks to its end.

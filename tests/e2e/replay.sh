@@ -43,9 +43,6 @@ launch() {
     BIN=$game
 }
 
-# The last line the game left in its pane.
-last_line() { screen | grep -v '^ *$' | tail -n 1; }
-
 # Ctrl+Up, Ctrl+Left, Alt+Up and Ctrl+Delete as xterm sends them, which xterm-256color's
 # description adds above curses' standard keys, among Shift+F5 and Alt+x, which are standard
 # codes (Alt+x is Escape, then x), with moves between them.
@@ -84,15 +81,6 @@ replay_ends() {
     launch 100 30 "$@"
     expect_status "$status" 20
     [[ $(last_line) =~ $line ]] || fail "last line '$(last_line)', expected /$line/"
-}
-
-# A fresh pane for the next launch, keeping the install and its state.
-new_pane_run() {
-    stop_server
-    RUNS=$((RUNS + 1))
-    RUN=$ROOT/run$RUNS
-    mkdir -p "$RUN"
-    TMUX_CMD=(tmux -L "kestrin-e2e-$$-$TEST_NAME-$RUNS" -f /dev/null)
 }
 
 # replay_at SPEED: the game program itself replays #1 at that speed in a pane of 80 x 24, asked
