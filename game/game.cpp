@@ -293,12 +293,6 @@ void recordScore(Demo* p_demo) {
     std::fflush(stdout);
 }
 
-std::string otherGame(const Demo& demo) {
-    return demo.gameName == GAME_NAME
-               ? std::string()
-               : "it is a demo of another game (" + printableText(demo.gameName) + ")";
-}
-
 int demoToPlay(Demo& demo, std::string& title) {
     const char* const p_file = std::getenv("KESTRIN_DEMO");
     const char* const p_rank = std::getenv("KESTRIN_DEMO_RANK");

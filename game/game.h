@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/Demo.h"
+#include "engine/PrintableText.h"
+
 #include <string>
 
-struct Demo;
 class ViewObject;
 
 // What a demo names the game by; another game's demo is not played.
@@ -16,7 +18,11 @@ const char* const EXPORT_TERM = "xterm-256color";
 
 // Why a demo read whole is still none this game plays: one of another game; empty when it is
 // this game's.
-std::string otherGame(const Demo& demo);
+inline std::string otherGame(const Demo& demo) {
+    return demo.gameName == GAME_NAME
+               ? std::string()
+               : "it is a demo of another game (" + printableText(demo.gameName) + ")";
+}
 
 // A sprite file of the game and the label it is stored under.
 struct SpriteFile {
